@@ -1,0 +1,4 @@
+// The Address Manager: adding, browsing, changing, deleting and finding addresses.
+#pragma once
+
+void address_manager();

@@ -1,0 +1,70 @@
+// DOS file services on a Linux file system: DOS paths (drive letters, "\"),
+// names looked up without regard to case, upper-case names for new files,
+// unbuffered handles, 8.3 wildcard searches and free space.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using DosHandle = int;
+constexpr DosHandle k_no_handle = -1;
+
+enum class DosMode { read, write, read_write };
+
+// DOS error codes the program tells apart.
+constexpr int k_dos_file_not_found = 2;
+constexpr int k_dos_path_not_found = 3;
+constexpr int k_dos_too_many_files = 4;
+constexpr int k_dos_access_denied = 5;
+constexpr int k_dos_invalid_handle = 6;
+constexpr int k_dos_invalid_drive = 15;
+constexpr int k_dos_no_more_files = 18;
+
+// The error of the last failed call.
+int dos_error();
+
+// The host path of a DOS path, or false when its drive does not exist. Each
+// name is matched without regard to case; a name not found keeps the case
+// given (upper-cased when upcase_missing, as DOS stores new names).
+bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_missing = false);
+
+DosHandle dos_open(const std::string& path, DosMode mode);
+// Creates or truncates, for reading and writing.
+DosHandle dos_create(const std::string& path);
+// Bytes moved, or -1.
+long dos_read(DosHandle h, void* buffer, size_t count);
+long dos_write(DosHandle h, const void* buffer, size_t count);
+bool dos_seek(DosHandle h, uint32_t offset);
+// The file's length in bytes, or -1.
+long dos_file_size(DosHandle h);
+void dos_close(DosHandle h);
+bool dos_delete(const std::string& path);
+// True when the file can be opened for reading.
+bool dos_file_exists(const std::string& path);
+
+// Find first / find next over one directory: a pattern such as "C:\DATA\*.LST".
+// Names come back upper-cased, in alphabetical order without regard to case;
+// only regular files with 8.3 names are returned.
+bool dos_find_first(const std::string& pattern, std::string* name);
+bool dos_find_next(std::string* name);
+// DOS wildcard match of one 8.3 name against a pattern ("*.LST", "A?.*").
+bool dos_wildcard_match(const std::string& pattern, const std::string& name);
+// Base of 1-8 characters, extension of up to 3, at most one dot, no blanks
+// and no character DOS refuses in a name.
+bool dos_is_83_name(const std::string& name);
+
+// Free and total bytes on the drive of dir ("" or no drive: the current
+// drive). False when the drive does not exist.
+bool dos_disk_space(const std::string& dir, uint64_t* free_bytes, uint64_t* total_bytes);
+// The drive letter of dir, as typed, or the current drive's.
+char dos_drive_letter(const std::string& dir);
+
+// Bytes moved by dos_read and dos_write since the program started (benchmarks).
+struct DosTraffic {
+  uint64_t bytes_read = 0;
+  uint64_t bytes_written = 0;
+  uint64_t reads = 0;
+  uint64_t writes = 0;
+};
+DosTraffic dos_traffic();

@@ -1,0 +1,144 @@
+// The headless console: keys come from a key file, the screen lives only in
+// video memory and is dumped to the screen file on <SNAP> and at the end.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/consoles.h"
+#include "platform/cp437.h"
+#include "platform/key_script.h"
+#include "platform/video.h"
+
+namespace {
+
+class HeadlessConsole final : public Console {
+public:
+  HeadlessConsole(std::vector<ScriptEvent> events, std::string screen_file, bool attrs, bool mono)
+      : events_(std::move(events)), screen_file_(std::move(screen_file)), attrs_(attrs), mono_(mono) {
+    if (!screen_file_.empty()) {
+      // Emptied at start, appended to afterwards.
+      std::FILE* f = std::fopen(screen_file_.c_str(), "wb");
+      if (f) std::fclose(f);
+    }
+    apply_printer_events();
+  }
+
+  KeyCode read_raw_key() override {
+    while (next_ < events_.size() && events_[next_].kind != ScriptEvent::key) {
+      const ScriptEvent& ev = events_[next_++];
+      if (ev.kind == ScriptEvent::snap) {
+        dump("--- snap " + std::to_string(++snaps_));
+      } else {
+        printer_status_[ev.port - 1] = ev.status;
+      }
+    }
+    if (next_ >= events_.size()) host_exit(3);
+    const KeyCode k = events_[next_++].code;
+    apply_printer_events();
+    return k;
+  }
+
+  bool key_waiting() override {
+    // Snapshots and printer settings in between do not hide a marked key.
+    for (size_t i = next_; i < events_.size(); ++i) {
+      if (events_[i].kind == ScriptEvent::key) return events_[i].typed_ahead;
+    }
+    return false;
+  }
+
+  void beep() override { ++bells_; }
+  int display_kind() override { return mono_ ? 0 : 2; }
+  void present() override {}
+
+  void shutdown(int exit_code) override { dump("--- end exit " + std::to_string(exit_code)); }
+
+  int bells() const { return bells_; }
+  int printer_status(int port) const { return printer_status_[port - 1]; }
+
+private:
+  // Printer settings right after a key take effect before the program's next
+  // status read, not only at its next key read.
+  void apply_printer_events() {
+    while (next_ < events_.size() && events_[next_].kind == ScriptEvent::printer_status) {
+      printer_status_[events_[next_].port - 1] = events_[next_].status;
+      ++next_;
+    }
+  }
+
+  void dump(const std::string& header) {
+    if (screen_file_.empty()) return;
+    std::string out = header + " cursor " + std::to_string(video_cursor_row()) + "," +
+                      std::to_string(video_cursor_col()) + " bells " + std::to_string(bells_) + "\n";
+    for (int r = 1; r <= k_screen_rows; ++r) {
+      std::string row;
+      size_t keep = 0;
+      for (int c = 1; c <= k_screen_cols; ++c) {
+        const uint8_t ch = video_memory[video_offset(r, c)];
+        append_utf8(row, cp437_to_unicode(ch));
+        if (ch != ' ' && ch != 0) keep = row.size();
+      }
+      row.resize(keep);
+      out += row;
+      out += '\n';
+    }
+    if (attrs_) {
+      static const char hex[] = "0123456789ABCDEF";
+      for (int r = 1; r <= k_screen_rows; ++r) {
+        for (int c = 1; c <= k_screen_cols; ++c) {
+          const uint8_t a = video_memory[video_offset(r, c) + 1];
+          out += hex[a >> 4];
+          out += hex[a & 15];
+        }
+        out += '\n';
+      }
+    }
+    std::FILE* f = std::fopen(screen_file_.c_str(), "ab");
+    if (!f) return;
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+  }
+
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+  std::string screen_file_;
+  bool attrs_;
+  bool mono_;
+  int bells_ = 0;
+  int snaps_ = 0;
+  int printer_status_[4] = {0x90, 0x90, 0x90, 0x90};
+};
+
+HeadlessConsole* headless = nullptr;
+
+}  // namespace
+
+std::unique_ptr<Console> make_headless_console(const std::string& key_file, std::string* error) {
+  std::ifstream in(key_file, std::ios::binary);
+  if (!in) {
+    *error = "cannot read key file " + key_file;
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ScriptEvent> events;
+  if (!parse_key_script(text.str(), &events, error)) {
+    *error = key_file + ": " + *error;
+    return nullptr;
+  }
+  const char* screen = std::getenv("QNB_SCREEN");
+  const char* attrs = std::getenv("QNB_SCREEN_ATTRS");
+  const char* display = std::getenv("QNB_DISPLAY");
+  auto console = std::make_unique<HeadlessConsole>(
+      std::move(events), screen ? screen : "", attrs && std::string(attrs) == "1",
+      display && std::string(display) == "mono");
+  headless = console.get();
+  return console;
+}
+
+int console_printer_status(int port) {
+  if (!headless || port < 1 || port > 4) return -1;
+  return headless->printer_status(port);
+}
+
+int headless_bell_count() { return headless ? headless->bells() : 0; }

@@ -1,0 +1,294 @@
+// Recording and playback live in the key reader: while recording each key
+// read is also stored; while playing back keys come from the file.
+#include "shell/macro.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "db/db_state.h"
+#include "platform/dos_file.h"
+#include "shell/field_editor.h"
+#include "shell/file_names.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+bool macro_recording = false;
+bool macro_playing = false;
+bool macro_dialog_busy = false;
+
+namespace {
+
+constexpr int k_block = 256;
+constexpr uint8_t k_delay_mark = 0x17;   // Ctrl-W
+constexpr uint8_t k_prompt_mark = 0x10;  // Ctrl-P
+constexpr uint8_t k_end_mark = 0xA4;     // Shift-F9 in 8-bit form
+constexpr int k_help_recording = 43;
+constexpr int k_help_playback = 44;
+
+DosHandle macro_file = k_no_handle;
+std::array<uint8_t, k_block> block{};
+long block_valid = 0;  // bytes of the block that the file really held
+uint32_t position = 1;
+bool record_prompt = false;
+bool play_prompt = false;
+
+// The screen, cursor and field editor of the screen a dialog interrupts.
+struct SavedScreen {
+  ScreenBuffer screen;
+  FieldTable fields;
+  int row = 1;
+  int col = 1;
+  bool modified = false;
+};
+
+std::unique_ptr<SavedScreen> save_everything() {
+  std::unique_ptr<SavedScreen> s(new (std::nothrow) SavedScreen);
+  if (!s) return s;
+  get_cursor(&s->row, &s->col);
+  s->fields = field_table;
+  s->modified = entry_modified;
+  save_screen(&s->screen);
+  return s;
+}
+
+void restore_everything(const SavedScreen& s) {
+  restore_screen(&s.screen);
+  field_table = s.fields;
+  entry_modified = s.modified;
+  set_cursor(s.row, s.col);
+}
+
+void close_macro_file() {
+  if (macro_file != k_no_handle) dos_close(macro_file);
+  macro_file = k_no_handle;
+}
+
+bool write_block(uint32_t number) {
+  return dos_seek(macro_file, (number - 1) * k_block) &&
+         dos_write(macro_file, block.data(), k_block) == k_block;
+}
+
+// Reads block number; what lies beyond the file's end is not played.
+void read_block(uint32_t number) {
+  block_valid = 0;
+  if (dos_seek(macro_file, (number - 1) * k_block)) {
+    const long got = dos_read(macro_file, block.data(), k_block);
+    block_valid = got < 0 ? 0 : got;
+  }
+}
+
+void end_recording() {
+  close_macro_file();
+  macro_recording = false;
+  record_prompt = false;
+  play_prompt = false;
+  show_macro_status();
+}
+
+void end_playback() {
+  record_prompt = false;
+  play_prompt = false;
+  macro_playing = false;
+  close_macro_file();
+  show_macro_status();
+}
+
+void store_key(KeyCode k) {
+  block[position % k_block] = static_cast<uint8_t>(key_byte(k));
+  ++position;
+  if (position % k_block == 0 && !write_block(position / k_block)) {
+    end_recording();
+    report_disk_full();
+  }
+}
+
+KeyCode read_key_recording() {
+  for (;;) {
+    const KeyCode k = read_raw_key();
+    if (k == key::shift_f9) {
+      store_key(k);
+      if (macro_recording) toggle_recording();
+      return read_key();
+    }
+    if (record_prompt) {
+      if (k == key::ret) {
+        record_prompt = false;
+        return k;
+      }
+    } else {
+      store_key(k);
+      if (!macro_recording) return k;  // the file could not be written
+    }
+    if (k == key::ctrl('W')) {
+      show_info("Delay recorded");
+      continue;
+    }
+    if (k == key::ctrl('P')) {
+      record_prompt = true;
+      show_info("Prompt request recorded");
+      continue;
+    }
+    return k;
+  }
+}
+
+KeyCode read_key_playing() {
+  for (;;) {
+    if (play_prompt) {
+      const KeyCode k = read_raw_key();
+      if (k == key::end) continue;
+      if (k == key::ret) play_prompt = false;
+      return k;
+    }
+    if (position % k_block == 0) read_block(position / k_block + 1);
+    const long at = static_cast<long>(position % k_block);
+    if (at >= block_valid) {
+      // The file ended without an end mark: the playback ends there.
+      end_playback();
+      return read_key();
+    }
+    const uint8_t b = block[static_cast<size_t>(at)];
+    ++position;
+    if (b == k_delay_mark) {
+      show_info("Demo is waiting");
+      if (!macro_playing) return read_key();
+      continue;
+    }
+    if (b == k_prompt_mark) {
+      macro_playing = false;
+      show_info("Enter your response and press RETURN");
+      macro_playing = true;
+      play_prompt = true;
+      continue;
+    }
+    if (b == k_end_mark) {
+      toggle_recording();
+      return read_key();
+    }
+    return key_from_byte(b);
+  }
+}
+
+}  // namespace
+
+MacroPause::MacroPause() : recording_(macro_recording), playing_(macro_playing), busy_(macro_dialog_busy) {
+  macro_recording = false;
+  macro_playing = false;
+  macro_dialog_busy = true;
+}
+
+MacroPause::~MacroPause() {
+  macro_recording = recording_;
+  macro_playing = playing_;
+  macro_dialog_busy = busy_;
+}
+
+bool key_waiting() {
+  // A macro's keys are in step only if nothing is discarded or taken
+  // between them; keys typed meanwhile wait their turn.
+  if (macro_active() && !play_prompt) return false;
+  return console().key_waiting();
+}
+
+KeyCode read_key() {
+  if (macro_playing) return read_key_playing();
+  if (macro_recording) return read_key_recording();
+  for (;;) {
+    const KeyCode k = read_raw_key();
+    if ((k == key::shift_f9 || k == key::shift_f10) && !macro_dialog_busy && !error_box_open) {
+      if (k == key::shift_f9) {
+        toggle_recording();
+      } else {
+        start_playback("");
+      }
+      if (macro_playing) return read_key_playing();
+      continue;
+    }
+    return k;
+  }
+}
+
+void show_macro_status() {
+  const uint8_t keep = normal_attr;
+  if (macro_recording || macro_playing) normal_attr = reverse_attr;
+  put_text(1, 72, macro_recording ? "recording" : macro_playing ? "playback " : "         ");
+  normal_attr = keep;
+}
+
+void start_playback(const std::string& name) {
+  const int keep_context = help_context;
+  help_context = k_help_playback;
+  macro_dialog_busy = true;
+  if (macro_recording) {
+    show_error("Cannot PLAYBACK while RECORD is ON");
+  } else if (auto saved = save_everything(); !saved) {
+    show_error("Out of memory");
+  } else {
+    clear_screen();
+    std::string path = name.empty() ? std::string() : name + ".CMD";
+    bool chosen = !name.empty();
+    if (!chosen) chosen = ask_file_name(db_dir, path, ".CMD", k_pick_existing, 0, " the MACRO you wish to playback") == 1;
+    if (chosen) {
+      const DosHandle h = dos_open(path, DosMode::read);
+      if (h == k_no_handle) {
+        show_error("Cannot open MACRO");
+      } else {
+        // A playback already running is replaced by this one.
+        if (macro_playing) end_playback();
+        macro_file = h;
+        block.fill(0);
+        position = 1;
+        read_block(1);
+        if (block_valid < 1 || block[0] != k_compat_mark) {
+          close_macro_file();
+          show_error("MACRO is not compatible with QNB Plus");
+        } else {
+          macro_playing = true;
+          record_prompt = false;
+          play_prompt = false;
+        }
+      }
+    }
+    restore_everything(*saved);
+  }
+  show_macro_status();
+  help_context = keep_context;
+  macro_dialog_busy = false;
+}
+
+void toggle_recording() {
+  const int keep_context = help_context;
+  help_context = k_help_recording;
+  macro_dialog_busy = true;
+  if (macro_playing) {
+    end_playback();
+  } else if (macro_recording) {
+    const bool written = write_block(position / k_block + 1);
+    end_recording();
+    if (!written) report_disk_full();
+  } else if (auto saved = save_everything(); !saved) {
+    show_error("Out of memory");
+  } else {
+    clear_screen();
+    std::string path;
+    if (ask_file_name(db_dir, path, ".CMD", k_type_new, 12, " the name of the MACRO: ") == 1) {
+      const DosHandle h = dos_create(path);
+      if (h == k_no_handle) {
+        show_error("Cannot open MACRO");
+      } else {
+        macro_file = h;
+        position = 1;
+        block.fill(0);
+        block[0] = k_compat_mark;
+        macro_recording = true;
+        record_prompt = false;
+      }
+    }
+    restore_everything(*saved);
+    show_macro_status();
+  }
+  macro_dialog_busy = false;
+  help_context = keep_context;
+}

@@ -1,0 +1,191 @@
+#include "shell/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "help/help_manager.h"
+#include "shell/field_editor.h"
+#include "shell/macro.h"
+#include "shell/menu.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int k_box_top = 10;
+constexpr int k_box_bottom = 13;
+
+// An open message box: the cells it covers and the cursor it found.
+struct MessageBox {
+  int left = 0;
+  int right = 0;
+  int cursor_row = 1;
+  int cursor_col = 1;
+  std::vector<uint8_t> saved;
+};
+
+MessageBox open_box(const std::string& line1, const std::string& line2) {
+  MessageBox box;
+  int w = static_cast<int>(std::max(line1.size(), line2.size()));
+  if (w > 74) w = 74;
+  if (w % 2 != 0) ++w;
+  box.left = (80 - w) / 2 - 1;
+  box.right = box.left + w + 4;
+  get_cursor(&box.cursor_row, &box.cursor_col);
+  box.saved.resize(static_cast<size_t>((k_box_bottom - k_box_top + 1) * (box.right - box.left + 1) * 2));
+  save_area(k_box_top, box.left, k_box_bottom, box.right, box.saved.data());
+  fill_area(k_box_top, box.left, k_box_bottom, box.right, message_attr);
+  draw_box(k_box_top, box.left, k_box_bottom, box.right - 1);
+  const uint8_t keep = normal_attr;
+  normal_attr = message_attr;
+  center_text(11, line1.substr(0, 74));
+  center_text(12, line2.substr(0, 74));
+  normal_attr = keep;
+  return box;
+}
+
+void close_box(const MessageBox& box) {
+  restore_area(k_box_top, box.left, k_box_bottom, box.right, box.saved.data());
+  set_cursor(box.cursor_row, box.cursor_col);
+}
+
+MessageBox status_box;
+bool status_open = false;
+
+// Keys typed ahead are dropped before and after a box waits.
+void discard_waiting() {
+  while (key_waiting()) read_key();
+}
+
+}  // namespace
+
+std::string format_text(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+void signal_error() {
+  if (settings.error_beep) put_char(7);
+  if (macro_active()) {
+    toggle_recording();
+    show_error("Cannot continue MACRO - error encountered");
+  }
+}
+
+void show_error(const std::string& text) {
+  MessageBox box = open_box(text, "Press ESC to continue");
+  const bool was_open = error_box_open;
+  error_box_open = true;
+  signal_error();
+  discard_waiting();
+  while (read_key() != key::esc) {
+  }
+  error_box_open = was_open;
+  close_box(box);
+}
+
+void show_info(const std::string& text) {
+  MessageBox box = open_box(text, "Press any key to continue");
+  wait_any_key();
+  close_box(box);
+}
+
+void show_status(const std::string& text) {
+  if (text.empty()) {
+    if (status_open) close_box(status_box);
+    status_open = false;
+    return;
+  }
+  if (status_open) close_box(status_box);
+  status_box = open_box(text, "");
+  status_open = true;
+}
+
+KeyCode ask_yes_no(const std::string& line1, const std::string& line2, const char* letters) {
+  MessageBox box = open_box(line1, line2);
+  const KeyCode answer = read_choice(letters);
+  close_box(box);
+  return answer;
+}
+
+KeyCode read_choice(const char* letters) { return read_choice_keys(letters); }
+
+KeyCode read_choice_keys(const std::string& keys) {
+  for (;;) {
+    KeyCode k = read_key();
+    if (k >= 'a' && k <= 'z') k -= 32;
+    if (k == key::esc) return k;
+    if (k == key::ret) return key_from_byte(static_cast<unsigned char>(keys.empty() ? 13 : keys[0]));
+    if (k == key::f10) {
+      help_manager();
+      continue;
+    }
+    if (k != 0 && keys.find(key_byte(k)) != std::string::npos) return k;
+    signal_error();
+  }
+}
+
+void wait_any_key() {
+  discard_waiting();
+  read_key();
+  discard_waiting();
+}
+
+bool check_interrupt(const char* verb) {
+  if (macro_active()) {
+    // The keyboard, not the macro, interrupts; nothing of it is recorded.
+    MacroPause pause;
+    return check_interrupt(verb);
+  }
+  if (!key_waiting()) return false;
+  if (read_key() != key::esc) return false;
+  const KeyCode answer = ask_yes_no(format_text("You have interrupted the %s process", verb),
+                                    format_text("Do you want to continue %sing (Y/n)?", verb), "YN");
+  return answer != 'Y';
+}
+
+void fatal_error(const std::string& text) {
+  show_error(text);
+  host_exit(255);
+}
+
+void report_disk_full() { show_error("Disk is full"); }
+
+int enter_number(int row, int col, unsigned min, unsigned max) {
+  set_cursor(row, col);
+  char digits[6] = {};
+  int count = 0;
+  for (;;) {
+    const KeyCode k = read_key();
+    if (count == 5) break;  // the key after the fifth digit ends the entry unused
+    if (k == key::esc) return 0;
+    if (k == key::ret) break;
+    if (k >= '0' && k <= '9') {
+      put_char(static_cast<char>(k));
+      digits[count++] = static_cast<char>(k);
+      continue;
+    }
+    signal_error();
+  }
+  if (count == 0) return 0;
+  unsigned value = 0;
+  for (int i = 0; i < count; ++i) value = value * 10 + static_cast<unsigned>(digits[i] - '0');
+  if (value >= min && value <= max) return static_cast<int>(value);
+  show_error(format_text("Value must be within the range %u to %u", min, max));
+  return 0;
+}
+
+void show_progress(int row, int col, unsigned long done, unsigned long total) {
+  if (total == 0) return;
+  // Drive sizes no longer fit 32 bits, so the percentage is taken in 64.
+  const uint64_t p64 = static_cast<uint64_t>(done) * 100u / static_cast<uint64_t>(total);
+  const unsigned p = p64 > 100 ? 100 : static_cast<unsigned>(p64);
+  const int n = p > 1 ? static_cast<int>(p / 2) : 1;
+  fill_area(row, col, row, col + n - 1, 0x70);
+}

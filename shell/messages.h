@@ -1,0 +1,28 @@
+// Message boxes in the middle of the screen, questions, the number entry,
+// the progress bar and the ESC check of long operations.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+
+void show_error(const std::string& text);
+void show_info(const std::string& text);
+// A non-empty text opens the status box; an empty one removes it.
+void show_status(const std::string& text);
+KeyCode ask_yes_no(const std::string& line1, const std::string& line2, const char* letters);
+KeyCode read_choice(const char* letters);
+// read_choice with extra accepted keys (8-bit form) beside the letters.
+KeyCode read_choice_keys(const std::string& keys);
+void wait_any_key();
+void signal_error();
+bool check_interrupt(const char* verb);
+[[noreturn]] void fatal_error(const std::string& text);
+void report_disk_full();
+
+int enter_number(int row, int col, unsigned min, unsigned max);
+void show_progress(int row, int col, unsigned long done, unsigned long total);
+
+// printf-style filling of the system's fixed message texts. The format is
+// always one of the program's own constants, never user or file text.
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
