@@ -1,21 +1,38 @@
 // The open database: its name, mode and file handles, and the record work
-// areas every part of the program shares. db_path itself is settings.db_path.
+// areas every part of the program shares.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "db/records.h"
 #include "platform/dos_file.h"
+#include "shell/shell_state.h"
 
 enum class AccessMode { read_write, read_only };
 
 extern bool db_open;
 extern AccessMode db_access_mode;
+// The database as entered, without extension; it is kept with the settings
+// (saved in QNB.SET), so this is only another name for settings.db_path.
+inline std::string& db_path = settings.db_path;
 extern std::string db_dir;   // "" or ending in "\" or ":"
 extern std::string db_name;  // at most 8 characters
 extern DosHandle address_file;
 extern DosHandle key_file;  // k_no_handle: the database has no key file
 extern DosHandle long_field_file;
 extern uint16_t address_count;
+// Copies of the control record's fields, taken at open.
 extern uint16_t max_addresses;
 extern uint16_t key_table_size;
+
+// Work areas: one of each for the whole program.
+extern ControlRecord control_record;
+extern AddressRecord current_record;
+extern LastnameKey key_buffer;
+extern LongFieldRecord long_field_buffer;
+// Filled by pack_address for storing a new or changed address: Street lines
+// 2 and 3 and Comment lines 1 to 3, and the Last name.
+extern std::array<std::array<char, 30>, k_long_fields> long_field_texts;
+extern std::array<char, 20> lastname_text;

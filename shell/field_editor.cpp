@@ -151,6 +151,14 @@ void ditto(char* buffer) {
   next_field();
 }
 
+bool table_usable() {
+  const FieldTable& t = field_table;
+  if (t.field_count < 1 || t.field_count > k_max_fields) return false;
+  for (int i = 1; i <= t.field_count; ++i)
+    if (t.field[i].length < 1 || t.field[i].offset < 0) return false;
+  return true;
+}
+
 // A caller that left the cursor outside the table gets it put back inside.
 void keep_cursor_inside() {
   FieldTable& t = field_table;
@@ -163,7 +171,7 @@ void keep_cursor_inside() {
 
 KeyCode edit_fields(char* buffer, const KeySet& terminators) {
   FieldTable& t = field_table;
-  if (t.field_count < 1 || t.field_count > k_max_fields) return key::esc;
+  if (!table_usable()) return key::esc;
   keep_cursor_inside();
   skipping_allowed = true;
   if (skipping_applies() && marked(t.current_field)) next_field();
@@ -257,6 +265,7 @@ KeyCode edit_fields(char* buffer, const KeySet& terminators) {
 }
 
 void draw_field(int i, const char* buffer) {
+  if (i < 1 || i > k_max_fields) return;
   const FieldSpec& f = field_table.field[i];
   const uint8_t keep = normal_attr;
   normal_attr = entry_attr;

@@ -47,10 +47,13 @@ void center_in_box(int row, const char* text) {
 
 enum class Exit { leave, to_menu, to_opening };
 
-void handle_word(const std::string& word) {
+}  // namespace
+
+void apply_command_word(const std::string& word) {
   if (word.empty()) return;
   if (is_switch(word)) {
-    const char c = word.size() > 1 ? static_cast<char>(word[1] & ~0x20) : 0;
+    char c = word.size() > 1 ? word[1] : 0;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     switch (c) {
       case 'P': start_options.check_printer = false; break;
       case 'M':
@@ -74,6 +77,8 @@ void handle_word(const std::string& word) {
   settings.db_path = word.substr(0, 65);
   open_database(false);
 }
+
+namespace {
 
 // The question at the end; the settings question only after a database was open.
 Exit exit_sequence(bool ask_settings) {
@@ -168,7 +173,7 @@ int run_qnb(const std::vector<std::string>& words) {
   start_options.display_kind = console().display_kind() == k_colour_display ? k_colour_display : 0;
   ditto_allowed = false;
   load_help_contexts();
-  for (const std::string& w : words) handle_word(w);
+  for (const std::string& w : words) apply_command_word(w);
 
   bool opening = true;
   for (;;) {

@@ -13,6 +13,8 @@ int run_qnb(const std::vector<std::string>& words);
 // A switch starts with "/" or "-"; a word starting with "/" that holds
 // another "/" is a path.
 bool is_switch(const std::string& word);
+// One command-line word: a switch, "@macro" or a database name.
+void apply_command_word(const std::string& word);
 
 void show_title_screen(bool closing);
 void draw_main_menu();

@@ -1,0 +1,167 @@
+// The Display and Modify screens: one stored address at a time, moved
+// through with the browse engine; Modify also updates, deletes and undoes.
+#include "address/address_manager.h"
+#include "address/address_screen.h"
+#include "address/browse.h"
+#include "address/find.h"
+#include "db/address_codec.h"
+#include "db/db_state.h"
+#include "help/help_contexts.h"
+#include "print/quick_print.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+void draw_display_screen(bool modify) {
+  draw_address_screen(true);
+  draw_box(19, 1, 23, 80);
+  put_text(20, 5, "F1 = First       F4 = Previous         F7 = Goto           F10 = Help");
+  put_text(21, 5, "F2 = Last        F5 = Delete           F8 = Find           END = Update");
+  put_text(22, 5, "F3 = Next        F6 = Quick Print      F9 = Undo           ESC = Quit");
+  center_text(2, modify ? "MODIFY ADDRESSES" : "DISPLAY ADDRESSES");
+  if (!modify) {
+    put_text(21, 70, "<disabled>");
+    put_text(21, 27, "<disabled>");
+    put_text(22, 49, "<disabled>");
+  }
+}
+
+// An address is on the screen: a number, and not the blank left by a delete.
+bool address_shown() { return current_address != 0 && current_record.status != k_status_deleted; }
+
+}  // namespace
+
+bool display_addresses(bool modify) {
+  if (control_record.next_address_number <= 1) {
+    show_error("No addresses in database");
+    return false;
+  }
+  // Display and Modify share one help topic.
+  const int context = help_screen::modify_display;
+  help_context = context;
+  address_rules = true;
+  undo_memory = UndoMemory{};
+
+  AddressForm form = blank_form();
+  Browser b;
+  b.number = &current_address;
+  b.mode = &browse_mode;
+  b.text = search_text;
+  b.edit_form = &form;
+  b.step_next = step_next;
+  b.step_previous = step_previous;
+  b.find_first_match = find_first_match;
+  b.limit = database_limit;
+
+  draw_display_screen(modify);
+  KeySet keys;
+  function_key_set(keys);
+  add_browse_keys(keys);
+  replace_last_key(keys, key::ctrl('R'));
+
+  if (current_address != 0) {
+    current_address = step_next(static_cast<uint16_t>(current_address - 1), k_browse, search_text, form);
+    draw_fields(form.data());
+  } else {
+    draw_fields(form.data());
+  }
+  cursor_to_first_field();
+  browse_mode = k_browse;
+  show_address_number(current_address);
+
+  bool changed = false;
+  for (;;) {
+    entry_modified = false;
+    const KeyCode k = edit_fields(form.data(), keys);
+    switch (k) {
+      case key::f1:
+      case key::ctrl('A'): browse_first(b); break;
+      case key::f2:
+      case key::ctrl('Z'): browse_last(b); break;
+      case key::f3:
+      case key::down: browse_next(b); break;
+      case key::f4:
+      case key::up: browse_previous(b); break;
+      case key::f7: browse_goto(b, "Address"); break;
+      case key::f8:
+      case key::ctrl('F'): browse_find(b); break;
+      case key::f6:
+        if (!address_shown()) {
+          show_error("Select an address before printing");
+          break;
+        }
+        {
+          help_context = help_screen::print_manager;
+          address_rules = false;
+          const AddressRecord keep = current_record;
+          quick_print(current_address, form);
+          current_record = keep;
+          address_rules = true;
+          draw_display_screen(modify);
+          draw_fields(form.data());
+          cursor_to_first_field();
+          help_context = context;
+        }
+        break;
+      case key::f5:
+      case key::ctrl('R'):
+        if (!modify) {
+          signal_error();
+        } else if (!address_shown()) {
+          show_error("You must select an address before deleting it");
+        } else if (ask_yes_no("You are about to delete this address from the database",
+                              "Do you want to continue (N/y)?", "NY") != 'Y') {
+          show_info("Address NOT deleted");
+        } else {
+          delete_address(current_address);
+          form = blank_form();
+          draw_fields(form.data());
+          show_info("Address deleted");
+          changed = true;
+          browse_next(b);
+        }
+        break;
+      case key::f9:
+      case key::ctrl('U'):
+        if (!modify) {
+          signal_error();
+        } else if (const uint16_t n = undo_last(undo_memory.kind, undo_memory.number); n != 0) {
+          current_address = static_cast<uint16_t>(n - 1);
+          browse_mode = k_browse;
+          undo_memory = UndoMemory{};
+          browse_next(b);
+        }
+        break;
+      case key::end:
+        if (!modify) {
+          signal_error();
+        } else if (!address_shown() || !entry_modified) {
+          show_error("Nothing to update");
+        } else {
+          update_address(current_address, form);
+          ditto_buffer = form;
+          field_table.cursor_offset = field_table.field[field_table.current_field].offset;
+          draw_fields(form.data());
+          entry_modified = false;
+          changed = true;
+          browse_next(b);
+        }
+        break;
+      case key::esc:
+        if (modify && entry_modified) {
+          signal_error();
+          if (ask_yes_no("Changes have NOT been saved", "Are you sure you want to exit (N/y)?", "NY") == 'N') {
+            browse_mode = k_browse;
+            break;
+          }
+        }
+        address_rules = false;
+        return changed;
+      default: break;
+    }
+    show_address_number(current_address);
+  }
+}

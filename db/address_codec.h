@@ -1,0 +1,28 @@
+// The two shapes of an address: the stored AddressRecord (with its long
+// fields in the long-field file) and the 300-character AddressForm.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/address_form.h"
+
+// Form field numbers of the five long fields, in long_field[] order.
+constexpr int k_long_field_number[5] = {6, 7, 19, 20, 21};
+
+// Short fields into current_record (and its sound code), the Last name into
+// lastname_text, the long fields into long_field_texts. status, key_slot,
+// next_same_name and long_field[] are left to the caller.
+void pack_address(const AddressForm& form);
+// current_record into form; long fields that cannot be read stay blank.
+void unpack_address(AddressForm& form);
+// Address n (0: none) into current_record and form; a deleted address gives a
+// blank form, which only current_record.status tells from a blank address.
+void fetch_address(uint16_t n, AddressForm& form);
+
+// Appends a 30-character text to the long-field file: its record number, or
+// 0 for a blank text or a failed write ("Disk is full").
+uint32_t store_long_field(const char* text);
+// current_record.long_field[i] = store_long_field(long_field_texts[i]).
+void store_long_fields();
+
+int16_t sound_code(const char* text, int length);

@@ -1,0 +1,183 @@
+// Opening a database by name or from the picker, the checks of its files,
+// closing it and committing a batch of changes.
+#include <algorithm>
+#include <string>
+
+#include "db/database.h"
+#include "db/db_state.h"
+#include "db/record_io.h"
+#include "shell/field_editor.h"
+#include "shell/file_names.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int k_help_open_database = 42;
+constexpr size_t k_max_name = 8;
+
+std::string upcased(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+void forget_remembered_names() {}
+
+void forget_last_import() {}
+
+bool wants_picker(const std::string& path) {
+  return path.empty() || path[0] == ' ' || path.back() == '\\' || path.back() == ':';
+}
+
+bool on_floppy(const std::string& path) {
+  if (path.size() < 2 || path[1] != ':') return false;
+  const char d = upcased(path.substr(0, 1))[0];
+  return d == 'A' || d == 'B';
+}
+
+void close_handle(DosHandle& h) {
+  if (h != k_no_handle) dos_close(h);
+  h = k_no_handle;
+}
+
+// A next_address_number of 0 or past the last possible address cannot come
+// from a database of ours; opening it would make every count wrong.
+bool control_record_usable() {
+  return control_record.format_mark == k_format_mark && control_record.next_address_number >= 1 &&
+         control_record.next_address_number <= k_max_address_number + 1u;
+}
+
+}  // namespace
+
+DosHandle open_database_file(int k) {
+  const std::string path = db_path + ".QN" + static_cast<char>('0' + k);
+  return dos_open(path, db_access_mode == AccessMode::read_only ? DosMode::read : DosMode::read_write);
+}
+
+void split_database_path() {
+  std::string& path = db_path;
+  path.erase(path.find_last_not_of(' ') + 1);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string::npos) {
+    db_dir = path.substr(0, slash + 1);
+  } else if (path.size() >= 2 && path[1] == ':') {
+    db_dir = path.substr(0, 2);
+  } else {
+    db_dir.clear();
+  }
+  db_name = path.substr(db_dir.size());
+  if (db_name.size() > k_max_name) {
+    show_error("WARNING: Database name too long - truncated to 8 characters");
+    db_name.resize(k_max_name);
+    path = db_dir + db_name;
+  }
+}
+
+OpenResult open_database(bool ask) {
+  help_context = k_help_open_database;
+  const std::string before = upcased(db_path);
+  forget_remembered_names();
+  if (ask) {
+    show_prompt_line("Enter name of QNB Database (including drive and path):");
+    if (edit_path_line(db_path, false) == 0) return OpenResult::escaped;
+  }
+  if (wants_picker(db_path)) {
+    const std::string dir = db_path.substr(std::min(db_path.find_first_not_of(' '), db_path.size()));
+    std::string target;
+    if (ask_file_name(dir, target, ".QN1", k_pick_existing, 12, " DATABASE you wish to open") != 1)
+      return OpenResult::escaped;
+    const size_t dot = target.rfind('.');
+    db_path = dot == std::string::npos ? target : target.substr(0, dot);
+  }
+  db_path = upcased(db_path);
+  split_database_path();
+  if (db_path != before) settings_changed = true;
+  db_open = open_database_files();
+  return db_open ? OpenResult::opened : OpenResult::not_opened;
+}
+
+bool open_database_files() {
+  // One database at a time: whatever was open is closed, also when this
+  // open fails.
+  close_database();
+  db_access_mode = AccessMode::read_write;
+  address_file = open_database_file(1);
+  if (address_file == k_no_handle && dos_error() == k_dos_access_denied) {
+    if (ask_yes_no(format_text("QNB Database %s has read only access", db_name.c_str()),
+                   "Do you want to open it (Y/n)?", "YN") != 'Y')
+      return false;
+    db_access_mode = AccessMode::read_only;
+    address_file = open_database_file(1);
+    if (address_file == k_no_handle) {
+      // Not even readable: installing over it is not what the user asked.
+      show_error("Cannot open database file #1");
+      return false;
+    }
+  }
+  if (address_file == k_no_handle) {
+    if (ask_yes_no(format_text("QNB Database %s not found", db_name.c_str()), "Do you want to install it (Y/n)?",
+                   "YN") != 'Y')
+      return false;
+    install_database();
+    return db_open;
+  }
+
+  show_status("Opening QNB database ....");
+  if (!read_control_record()) {
+    show_status("");
+    close_database();
+    return false;
+  }
+  if (!control_record_usable()) {
+    show_status("");
+    show_error("DATABASE is not compatible with QNB Plus");
+    close_database();
+    return false;
+  }
+  forget_last_import();
+  address_count = static_cast<uint16_t>(control_record.next_address_number - 1);
+  max_addresses = control_record.max_addresses;
+  key_table_size = control_record.key_table_size;
+
+  key_file = open_database_file(2);
+  if (key_file == k_no_handle) {
+    show_info("No keys file found for this QNB Plus Database");
+    show_info("Duplicate checking and fast search on lastname are disabled");
+    settings.duplicate_checking = 0;
+    settings.import_duplicate_checking = 0;
+  }
+  long_field_file = open_database_file(3);
+  if (long_field_file == k_no_handle) {
+    show_status("");
+    show_error("Cannot open database file #3");
+    close_database();
+    return false;
+  }
+  show_status("");
+  if (on_floppy(db_path)) show_info("DO NOT REMOVE FLOPPY DISKETTE UNTIL YOU EXIT FROM QNB");
+  return true;
+}
+
+void close_database() {
+  close_handle(address_file);
+  close_handle(key_file);
+  close_handle(long_field_file);
+  db_open = false;
+}
+
+void commit_database() {
+  if (address_file == k_no_handle) return;
+  ++control_record.change_counter;
+  write_control_record();
+  // Closing makes the host record the files' lengths, as DOS did.
+  close_handle(address_file);
+  address_file = open_database_file(1);
+  if (address_file == k_no_handle) fatal_error("Cannot reopen database file #1");
+  close_handle(long_field_file);
+  long_field_file = open_database_file(3);
+  if (long_field_file == k_no_handle) fatal_error("Cannot reopen database file #3");
+}

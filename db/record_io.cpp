@@ -1,0 +1,127 @@
+#include "db/record_io.h"
+
+#include <cstring>
+
+#include "db/db_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+// The byte where record first starts. Record 0 does not exist, and a
+// position past 4 GB cannot be one of ours.
+bool record_position(uint32_t first, uint32_t size, uint32_t* position) {
+  if (first == 0) return false;
+  const uint64_t p = static_cast<uint64_t>(first - 1) * size;
+  if (p > UINT32_MAX) return false;
+  *position = static_cast<uint32_t>(p);
+  return true;
+}
+
+bool read_at(DosHandle handle, void* buffer, uint32_t first, size_t bytes, uint32_t size) {
+  uint32_t position;
+  if (handle == k_no_handle || !record_position(first, size, &position)) return false;
+  if (!dos_seek(handle, position)) return false;
+  return dos_read(handle, buffer, bytes) == static_cast<long>(bytes);
+}
+
+bool write_at(DosHandle handle, const void* buffer, uint32_t first, size_t bytes, uint32_t size) {
+  uint32_t position;
+  if (handle == k_no_handle || !record_position(first, size, &position)) return false;
+  if (!dos_seek(handle, position)) return false;
+  return dos_write(handle, buffer, bytes) == static_cast<long>(bytes);
+}
+
+// Address n sits after the 64-byte control record.
+constexpr uint32_t address_position(uint16_t n) {
+  return static_cast<uint32_t>(k_control_record_size + (static_cast<size_t>(n) - 1) * k_address_record_size);
+}
+
+bool slot_in_table(uint16_t slot) { return slot >= 1 && slot <= key_table_size; }
+
+}  // namespace
+
+bool read_records(DosHandle handle, void* buffer, uint16_t first, uint16_t count, uint32_t size) {
+  return read_at(handle, buffer, first, static_cast<size_t>(count) * size, size);
+}
+
+bool write_records(DosHandle handle, const void* buffer, uint16_t first, uint16_t count, uint32_t size) {
+  return write_at(handle, buffer, first, static_cast<size_t>(count) * size, size);
+}
+
+bool read_control_record() {
+  // A short read leaves the bytes it got over the previous contents.
+  ControlBlock block = control_record.raw;
+  long got = -1;
+  if (address_file != k_no_handle && dos_seek(address_file, 0)) got = dos_read(address_file, block.data(), block.size());
+  control_record = decode_control_record(block);
+  if (got != static_cast<long>(block.size())) {
+    show_error("Cannot read control record");
+    return false;
+  }
+  return true;
+}
+
+bool write_control_record() {
+  const ControlBlock block = encode_control_record(control_record);
+  if (address_file == k_no_handle || !dos_seek(address_file, 0)) return false;
+  return dos_write(address_file, block.data(), block.size()) == static_cast<long>(block.size());
+}
+
+bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count) {
+  const size_t bytes = static_cast<size_t>(count) * k_address_record_size;
+  bool ok = first != 0 && address_file != k_no_handle && dos_seek(address_file, address_position(first));
+  ok = ok && dos_read(address_file, buffer, bytes) == static_cast<long>(bytes);
+  if (!ok) {
+    // Blanks, so a caller that ignores the result never sees another address.
+    std::memset(buffer, ' ', bytes);
+    show_error(format_text("Cannot read address #%u", static_cast<unsigned>(first)));
+  }
+  return ok;
+}
+
+bool read_address(AddressRecord& record, uint16_t n) {
+  AddressBlock block;
+  const bool ok = read_addresses(block.data(), n, 1);
+  record = decode_address_record(block.data());
+  return ok;
+}
+
+bool write_address(const AddressRecord& record, uint16_t n) {
+  const AddressBlock block = encode_address_record(record);
+  if (n == 0 || address_file == k_no_handle || !dos_seek(address_file, address_position(n))) return false;
+  return dos_write(address_file, block.data(), block.size()) == static_cast<long>(block.size());
+}
+
+bool read_lastname_key(uint16_t slot) {
+  LastnameKeyBlock block;
+  // A slot number from a damaged record may lie outside the table: refused
+  // like a short read rather than read from wherever it points.
+  const bool ok = slot_in_table(slot) && read_records(key_file, block.data(), slot, 1, k_lastname_key_size);
+  if (!ok) {
+    block.fill(' ');
+    show_error("Cannot read lastname key");
+  }
+  key_buffer = decode_lastname_key(block);
+  return ok;
+}
+
+bool write_lastname_key(uint16_t slot) {
+  if (!slot_in_table(slot)) return false;
+  const LastnameKeyBlock block = encode_lastname_key(key_buffer);
+  return write_records(key_file, block.data(), slot, 1, k_lastname_key_size);
+}
+
+bool read_long_field(uint32_t number) {
+  LongFieldBlock block;
+  const bool ok = read_at(long_field_file, block.data(), number, block.size(), k_long_field_size);
+  if (!ok) block.fill(' ');
+  long_field_buffer = decode_long_field(block);
+  return ok;
+}
+
+bool write_long_field(uint32_t number) {
+  const LongFieldBlock block = encode_long_field(long_field_buffer);
+  return write_at(long_field_file, block.data(), number, block.size(), k_long_field_size);
+}
+
+bool file_exists(const std::string& path) { return dos_file_exists(path); }

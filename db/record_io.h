@@ -1,0 +1,26 @@
+// Record transfers: one seek and one read or write per call, no caching.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "db/records.h"
+#include "platform/dos_file.h"
+
+// Records of size bytes numbered from 1; true when every byte moved. No message.
+bool read_records(DosHandle handle, void* buffer, uint16_t first, uint16_t count, uint32_t size);
+bool write_records(DosHandle handle, const void* buffer, uint16_t first, uint16_t count, uint32_t size);
+
+// These work on the open database's files and the work areas of db_state.h.
+bool read_control_record();
+bool write_control_record();
+// buffer holds count x 148 bytes; a short read blanks all of it.
+bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count);
+bool read_address(AddressRecord& record, uint16_t n);
+bool write_address(const AddressRecord& record, uint16_t n);
+bool read_lastname_key(uint16_t slot);
+bool write_lastname_key(uint16_t slot);
+bool read_long_field(uint32_t number);
+bool write_long_field(uint32_t number);
+
+bool file_exists(const std::string& path);

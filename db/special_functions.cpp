@@ -1,0 +1,113 @@
+// The Special Functions menu and its Disk Usage Status screen.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "db/database.h"
+#include "db/db_state.h"
+#include "db/record_io.h"
+#include "shell/macro.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int k_help_special_functions = 39;
+constexpr int k_help_disk_usage = 40;
+constexpr int k_column = 11;
+
+int special_selection = 0;
+
+void draw_scale(int row) { put_text(row, k_column, "| 0%     | 20%     | 40%     | 60%     | 80%     | 100%"); }
+
+void draw_special_functions() {
+  help_context = k_help_special_functions;
+  draw_frame(1, 30, 20, 50, "SPECIAL FUNCTIONS");
+  add_menu_item("Disk Usage Status", -6);
+  add_menu_item("Install Database", 8);
+  add_menu_item("Open Database", 10);
+  add_menu_item(macro_recording ? "Record Off" : "Record Macro", 12);
+  add_menu_item("Playback Macro", 14);
+  add_menu_item("Set Options", 16);
+  add_menu_item("ESC for Main Menu", 18);
+  menu_count = 7;
+}
+
+}  // namespace
+
+void disk_usage_status() {
+  help_context = k_help_disk_usage;
+  if (!db_open) {
+    show_error("No database open");
+    return;
+  }
+  clear_screen();
+  read_control_record();
+
+  // Today's drives do not fit the 32 bits DOS counted in.
+  uint64_t free_bytes = 0;
+  uint64_t total_bytes = 0;
+  if (!dos_disk_space(db_dir, &free_bytes, &total_bytes)) {
+    show_error("Error reading disk drive");
+  } else {
+    const uint64_t used = total_bytes - std::min(free_bytes, total_bytes);
+    put_text(2, k_column,
+             format_text("Drive %c: %llu bytes out of %llu used", dos_drive_letter(db_dir),
+                         static_cast<unsigned long long>(used), static_cast<unsigned long long>(total_bytes)));
+    show_progress(3, k_column, used, total_bytes);
+  }
+  draw_scale(4);
+
+  put_text(7, k_column,
+           format_text("Lastname keys:  %5u unique lastnames out of %5u used",
+                       static_cast<unsigned>(control_record.unique_lastnames),
+                       static_cast<unsigned>(control_record.key_table_size)));
+  show_progress(8, k_column, control_record.unique_lastnames, control_record.key_table_size);
+  draw_scale(9);
+
+  put_text(12, k_column,
+           format_text("Address file:  %5u addresses out of %5u used", static_cast<unsigned>(address_count),
+                       static_cast<unsigned>(control_record.max_addresses)));
+  show_progress(13, k_column, address_count, control_record.max_addresses);
+  draw_scale(14);
+
+  center_text(20, format_text("Database: %s", db_path.c_str()));
+  show_footer("Press any key to continue");
+  wait_any_key();
+}
+
+void special_functions_menu() {
+  for (;;) {
+    draw_special_functions();
+    switch (run_menu(special_selection)) {
+      case 'D':
+        disk_usage_status();
+        break;
+      case 'I':
+        install_database();
+        break;
+      case 'O':
+        if (db_open) close_database();
+        open_database(true);
+        break;
+      case 'R':
+        toggle_recording();
+        if (macro_recording) special_selection = 0;
+        break;
+      case 'P':
+        start_playback("");
+        if (macro_playing) special_selection = 0;
+        break;
+      case 'S':
+        options_screen();
+        break;
+      case key::esc:
+        return;
+      default:
+        break;
+    }
+  }
+}

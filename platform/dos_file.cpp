@@ -1,0 +1,407 @@
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace {
+
+constexpr char k_current_drive = 'C';
+
+int last_error = 0;
+DosTraffic traffic;
+
+std::vector<std::string> found_names;
+size_t found_next = 0;
+
+char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string upcased(std::string s) {
+  for (char& c : s) c = upcase(c);
+  return s;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool has_drive(const std::string& path) {
+  if (path.size() < 2 || path[1] != ':') return false;
+  const char c = upcase(path[0]);
+  return c >= 'A' && c <= 'Z';
+}
+
+bool same_ignoring_case(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] != 0 && i < b.size(); ++i) {
+    if (upcase(a[i]) != upcase(b[i])) return false;
+  }
+  return a[i] == 0 && i == b.size();
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The host directory of a drive: QNB_DRIVE_X, else "/" for C: and nothing
+// for the others.
+bool drive_root(char letter, std::string* root) {
+  letter = upcase(letter);
+  const std::string var = std::string("QNB_DRIVE_") + letter;
+  const char* dir = std::getenv(var.c_str());
+  if (dir && *dir) {
+    *root = dir;
+    return true;
+  }
+  if (letter == 'C') {
+    *root = "/";
+    return true;
+  }
+  return false;
+}
+
+// The entry of dir called name: the exact name when it exists, else the
+// first case-blind match in byte order, so the choice does not depend on the
+// order readdir happens to give.
+bool find_entry(const std::string& dir, const std::string& name, std::string* found) {
+  struct stat st;
+  if (lstat(join(dir, name).c_str(), &st) == 0) {
+    *found = name;
+    return true;
+  }
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (const dirent* e = readdir(d)) {
+    if (!same_ignoring_case(e->d_name, name)) continue;
+    if (!any || std::strcmp(e->d_name, found->c_str()) < 0) *found = e->d_name;
+    any = true;
+  }
+  closedir(d);
+  return any;
+}
+
+std::string parent_of(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+// DOS's answer to a failed open or delete of host.
+int error_from_errno(int e, const std::string& host) {
+  switch (e) {
+    case ENOENT: {
+      struct stat st;
+      const bool dir_exists = stat(parent_of(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      return dir_exists ? k_dos_file_not_found : k_dos_path_not_found;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return k_dos_path_not_found;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return k_dos_access_denied;
+    case EMFILE:
+    case ENFILE:
+      return k_dos_too_many_files;
+    case EBADF:
+      return k_dos_invalid_handle;
+    default:
+      return k_dos_file_not_found;
+  }
+}
+
+// 11 characters: the base padded to 8 and the extension to 3, "*" spread
+// into "?"s, as DOS compares names.
+std::array<char, 11> fcb_form(const std::string& name) {
+  std::array<char, 11> out;
+  out.fill(' ');
+  size_t i = 0;
+  size_t k = 0;
+  for (; i < name.size() && name[i] != '.'; ++i) {
+    if (name[i] == '*') {
+      while (k < 8) out[k++] = '?';
+    } else if (k < 8) {
+      out[k++] = upcase(name[i]);
+    }
+  }
+  if (i < name.size()) ++i;
+  k = 8;
+  for (; i < name.size() && name[i] != '.'; ++i) {
+    if (name[i] == '*') {
+      while (k < 11) out[k++] = '?';
+    } else if (k < 11) {
+      out[k++] = upcase(name[i]);
+    }
+  }
+  return out;
+}
+
+DosHandle open_host(const std::string& host, int flags) {
+  int fd;
+  do {
+    fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    last_error = error_from_errno(errno, host);
+    return k_no_handle;
+  }
+  // Linux opens directories for reading; DOS does not.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    last_error = k_dos_access_denied;
+    return k_no_handle;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int dos_error() { return last_error; }
+
+bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_missing) {
+  std::string rest = dos_path;
+  char letter = k_current_drive;
+  const bool drive_given = has_drive(rest);
+  if (drive_given) {
+    letter = upcase(rest[0]);
+    rest.erase(0, 2);
+  }
+  std::string root;
+  if (!drive_root(letter, &root)) {
+    last_error = k_dos_invalid_drive;
+    return false;
+  }
+  // The current drive's current directory is the process's; other drives
+  // have only their root.
+  const bool from_root = (!rest.empty() && is_separator(rest[0])) || letter != k_current_drive;
+  std::string path = from_root ? root : "";
+
+  size_t pos = 0;
+  bool missing = false;
+  while (pos <= rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    const std::string name = rest.substr(pos, end - pos);
+    pos = end + 1;
+    if (name.empty()) continue;
+    std::string found;
+    if (!missing && find_entry(path, name, &found)) {
+      path = join(path, found);
+    } else {
+      missing = true;
+      path = join(path, upcase_missing ? upcased(name) : name);
+    }
+  }
+  *host = path.empty() ? "." : path;
+  return true;
+}
+
+DosHandle dos_open(const std::string& path, DosMode mode) {
+  std::string host;
+  if (!dos_host_path(path, &host)) return k_no_handle;
+  const int flags = mode == DosMode::read ? O_RDONLY : mode == DosMode::write ? O_WRONLY : O_RDWR;
+  return open_host(host, flags);
+}
+
+DosHandle dos_create(const std::string& path) {
+  std::string host;
+  if (!dos_host_path(path, &host, true)) return k_no_handle;
+  return open_host(host, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+long dos_read(DosHandle h, void* buffer, size_t count) {
+  auto* p = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(h, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      last_error = error_from_errno(errno, "");
+      if (done == 0) return -1;
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  traffic.bytes_read += done;
+  ++traffic.reads;
+  return static_cast<long>(done);
+}
+
+long dos_write(DosHandle h, const void* buffer, size_t count) {
+  const auto* p = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(h, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      last_error = n < 0 ? error_from_errno(errno, "") : k_dos_access_denied;
+      if (done == 0) return -1;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  traffic.bytes_written += done;
+  ++traffic.writes;
+  return static_cast<long>(done);
+}
+
+bool dos_seek(DosHandle h, uint32_t offset) {
+  if (lseek(h, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    last_error = error_from_errno(errno, "");
+    return false;
+  }
+  return true;
+}
+
+long dos_file_size(DosHandle h) {
+  struct stat st;
+  if (fstat(h, &st) != 0) {
+    last_error = k_dos_invalid_handle;
+    return -1;
+  }
+  return static_cast<long>(st.st_size);
+}
+
+void dos_close(DosHandle h) {
+  if (h >= 0) ::close(h);
+}
+
+bool dos_delete(const std::string& path) {
+  std::string host;
+  if (!dos_host_path(path, &host)) return false;
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    last_error = k_dos_access_denied;
+    return false;
+  }
+  if (unlink(host.c_str()) != 0) {
+    last_error = error_from_errno(errno, host);
+    return false;
+  }
+  return true;
+}
+
+bool dos_file_exists(const std::string& path) {
+  const DosHandle h = dos_open(path, DosMode::read);
+  if (h == k_no_handle) return false;
+  dos_close(h);
+  return true;
+}
+
+bool dos_is_83_name(const std::string& name) {
+  static const char refused[] = "\"*+,/:;<=>?[\\]|";
+  const size_t dot = name.find('.');
+  const size_t base = dot == std::string::npos ? name.size() : dot;
+  if (base < 1 || base > 8) return false;
+  if (dot != std::string::npos) {
+    const size_t ext = name.size() - dot - 1;
+    if (ext < 1 || ext > 3 || name.find('.', dot + 1) != std::string::npos) return false;
+  }
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '.') continue;
+    if (u <= 32 || u >= 127 || std::strchr(refused, c) != nullptr) return false;
+  }
+  return true;
+}
+
+bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
+  const std::array<char, 11> p = fcb_form(pattern);
+  const std::array<char, 11> n = fcb_form(name);
+  for (size_t i = 0; i < 11; ++i) {
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  }
+  return true;
+}
+
+bool dos_find_first(const std::string& pattern, std::string* name) {
+  found_names.clear();
+  found_next = 0;
+  size_t split = pattern.find_last_of("\\/");
+  if (split == std::string::npos && has_drive(pattern)) split = 1;
+  const std::string dir = split == std::string::npos ? "" : pattern.substr(0, split + 1);
+  const std::string spec = split == std::string::npos ? pattern : pattern.substr(split + 1);
+
+  std::string host;
+  if (!dos_host_path(dir, &host)) return false;
+  DIR* d = opendir(host.c_str());
+  if (!d) {
+    last_error = k_dos_path_not_found;
+    return false;
+  }
+  while (const dirent* e = readdir(d)) {
+    const std::string entry = e->d_name;
+    if (!dos_is_83_name(entry) || !dos_wildcard_match(spec, entry)) continue;
+    struct stat st;
+    if (stat(join(host, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    found_names.push_back(upcased(entry));
+  }
+  closedir(d);
+  // Names that differ only in case show once, as DOS could hold only one.
+  std::sort(found_names.begin(), found_names.end());
+  found_names.erase(std::unique(found_names.begin(), found_names.end()), found_names.end());
+  return dos_find_next(name);
+}
+
+bool dos_find_next(std::string* name) {
+  if (found_next >= found_names.size()) {
+    found_names.clear();
+    found_next = 0;
+    last_error = k_dos_no_more_files;
+    return false;
+  }
+  *name = found_names[found_next++];
+  return true;
+}
+
+char dos_drive_letter(const std::string& dir) { return has_drive(dir) ? dir[0] : k_current_drive; }
+
+bool dos_disk_space(const std::string& dir, uint64_t* free_bytes, uint64_t* total_bytes) {
+  std::string root;
+  if (!drive_root(dos_drive_letter(dir), &root)) {
+    last_error = k_dos_invalid_drive;
+    return false;
+  }
+  // The file system the files would go to: dir itself when it exists, else
+  // the drive (a relative dir lies below the current directory).
+  std::string host;
+  struct statvfs vfs;
+  if (!dos_host_path(dir, &host) || statvfs(host.c_str(), &vfs) != 0) {
+    const bool relative = !has_drive(dir) || upcase(dir[0]) == k_current_drive;
+    const bool rooted = dir.size() > (has_drive(dir) ? 2u : 0u) && is_separator(dir[has_drive(dir) ? 2 : 0]);
+    const std::string fallback = relative && !rooted ? "." : root;
+    if (statvfs(fallback.c_str(), &vfs) != 0) {
+      last_error = k_dos_invalid_drive;
+      return false;
+    }
+  }
+  *free_bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  *total_bytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  const char* fixed = std::getenv("QNB_FREE_BYTES");
+  if (console_is_headless() && fixed && *fixed) {
+    *free_bytes = std::strtoull(fixed, nullptr, 10);
+    *total_bytes = std::max(*total_bytes, *free_bytes);
+  }
+  return true;
+}
+
+DosTraffic dos_traffic() { return traffic; }

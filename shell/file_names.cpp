@@ -1,0 +1,260 @@
+#include "shell/file_names.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "help/help_manager.h"
+#include "platform/dos_file.h"
+#include "shell/field_editor.h"
+#include "shell/list_check.h"
+#include "shell/macro.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int k_name_width = 8;
+constexpr int k_max_entries = 140;
+constexpr int k_per_row = 7;
+constexpr int k_help_form_picker = 23;
+
+struct PickEntry {
+  char name[k_name_width + 1];
+  int row;
+  int col;
+};
+
+std::string upcased(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+std::string up_to_first_dot(const std::string& s) { return s.substr(0, s.find('.')); }
+
+bool has_drive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+
+const char* none_found_message(const std::string& extension) {
+  const std::string ext = upcased(extension);
+  if (ext == ".LST") return "No LISTS found";
+  if (ext == ".FRM") return "No FORMS found";
+  if (ext == ".CMD") return "No MACROS found";
+  if (ext == ".QN1") return "No DATABASE files found";
+  return "No IMPORT files found";
+}
+
+// One 8-character field at (row, col), edited until RETURN or ESC. The
+// buffer keeps what was typed, so a second call continues from it.
+KeyCode edit_name_field(int row, int col, char* buffer) {
+  FieldTable& t = field_table;
+  t.field_count = 1;
+  t.field[1] = FieldSpec{row, col, k_name_width, 0};
+  t.total_length = k_name_width;
+  t.current_field = 1;
+  t.cursor_offset = 0;
+  draw_fields(buffer);
+  return edit_fields(buffer, KeySet(1, key_byte(key::ret)));
+}
+
+int column_for(const std::string& prompt) { return (77 - static_cast<int>(prompt.size())) / 2; }
+
+int ask_new_file_name(const std::string& directory, std::string& target, const std::string& extension, int row,
+                      const std::string& prompt) {
+  const int c = column_for(prompt);
+  put_text(row, c, "Enter");
+  put_text(row, c + 5, prompt);
+  char buffer[k_name_width];
+  fill_blanks(buffer, k_name_width);
+  for (;;) {
+    if (edit_name_field(row, c + 5 + static_cast<int>(prompt.size()), buffer) == key::esc) return 0;
+    if (all_blank(buffer, k_name_width)) return 0;
+    const std::string typed(buffer, k_name_width);
+    const std::string path = upcased(directory + typed.substr(0, typed.find(' ')) + extension);
+    if (!dos_file_exists(path)) {
+      target = path;
+      return 1;
+    }
+    // A macro must not depend on what the directory holds, so it replaces.
+    if (macro_active()) {
+      dos_delete(path);
+      target = path;
+      return 1;
+    }
+    signal_error();
+    if (ask_yes_no(format_text("File %s already exists", up_to_first_dot(path).c_str()),
+                   "Do you want to overwrite it (N/y)?", "NY") == 'Y') {
+      dos_delete(path);
+      target = path;
+      return 1;
+    }
+  }
+}
+
+// Fills the table; returns the number of names taken, and whether matching
+// files were left over.
+int gather_names(const std::string& directory, const std::string& extension, PickEntry* entries, bool* left_over) {
+  const bool lists = upcased(extension) == ".LST";
+  const std::string pattern = directory + "*" + extension;
+  int count = 0;
+  *left_over = false;
+  std::string name;
+  while (next_matching_file(pattern, &name)) {
+    if (lists && !list_belongs_to_database(directory + name)) continue;
+    if (count == k_max_entries) {
+      *left_over = true;
+      break;
+    }
+    PickEntry& e = entries[count];
+    const std::string base = up_to_first_dot(name).substr(0, k_name_width);
+    std::memcpy(e.name, base.c_str(), base.size() + 1);
+    e.row = 5 + count / k_per_row;
+    e.col = 6 + (count % k_per_row) * 10;
+    ++count;
+  }
+  return count;
+}
+
+// The next entry after current (wrapping) whose name starts with letter;
+// current itself when only it does; -1 when none does.
+int entry_starting_with(const PickEntry* entries, int count, int current, char letter) {
+  for (int step = 1; step <= count; ++step) {
+    const int i = (current + step) % count;
+    if (entries[i].name[0] == letter) return i;
+  }
+  return -1;
+}
+
+// Returns the chosen entry, or -1 for ESC.
+int choose_by_cursor(const PickEntry* entries, int count, const std::string& extension) {
+  if (upcased(extension) == ".FRM") help_context = k_help_form_picker;
+  show_footer("Press F10 for HELP");
+  int current = 0;
+  for (;;) {
+    const PickEntry& e = entries[current];
+    recolour(e.row, e.col, reverse_attr, 9);
+    set_cursor(e.row, e.col);
+    KeyCode k = read_key();
+    recolour(e.row, e.col, normal_attr, 9);
+    switch (k) {
+      case key::right:
+      case ' ':
+        current = (current + 1) % count;
+        break;
+      case key::left:
+        current = (current + count - 1) % count;
+        break;
+      case key::down:
+        if (current + k_per_row < count) current += k_per_row;
+        break;
+      case key::up:
+        if (current >= k_per_row) current -= k_per_row;
+        break;
+      case key::home:
+        current = 0;
+        break;
+      case key::end:
+        current = count - 1;
+        break;
+      case key::f10:
+        help_manager();
+        break;
+      case key::ret:
+        return current;
+      case key::esc:
+        return -1;
+      default: {
+        if (k >= 'a' && k <= 'z') k -= 32;
+        const int found = k > 0 && k < 256 ? entry_starting_with(entries, count, current, static_cast<char>(k)) : -1;
+        if (found < 0) {
+          signal_error();
+        } else {
+          current = found;
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode,
+                  int row, const std::string& prompt) {
+  if (mode == k_pick_existing) return pick_file(directory, extension, target, prompt);
+  return ask_new_file_name(directory, target, extension, row, prompt);
+}
+
+int pick_file(const std::string& directory, const std::string& extension, std::string& target,
+              const std::string& prompt) {
+  clear_screen();
+  const int c = column_for(prompt);
+  put_text(1, c, "Select");
+  put_text(1, c + 6, prompt);
+  center_text(2, macro_active() ? "Enter name of file: " : "Use CURSOR keys and press RETURN to select");
+  center_text(3, "Press ESC to return to menu");
+
+  std::unique_ptr<PickEntry[]> entries(new (std::nothrow) PickEntry[k_max_entries]);
+  if (!entries) {
+    show_error("Out of memory");
+    return 0;
+  }
+  show_status("Locating appropriate file names ...");
+  bool left_over = false;
+  const int count = gather_names(directory, extension, entries.get(), &left_over);
+  show_status("");
+  if (left_over) {
+    show_error("Too many files");
+    // The search is run to its end so that the next one starts afresh; the
+    // pattern is not looked at while a search runs.
+    std::string name;
+    while (next_matching_file("", &name)) {
+    }
+  }
+  if (count == 0) {
+    show_error(none_found_message(extension));
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) put_text(entries[i].row, entries[i].col, entries[i].name);
+
+  if (macro_active()) {
+    // A macro types the name, so it does not depend on the directory's order.
+    const bool modified = entry_modified;
+    char buffer[k_name_width];
+    fill_blanks(buffer, k_name_width);
+    const KeyCode k = edit_name_field(2, 50, buffer);
+    entry_modified = modified;
+    if (k == key::esc || all_blank(buffer, k_name_width)) return 0;
+    std::string typed(buffer, k_name_width);
+    typed.erase(typed.find_last_not_of(' ') + 1);
+    target = directory + upcased(typed + extension);
+    return 1;
+  }
+
+  const int chosen = choose_by_cursor(entries.get(), count, extension);
+  if (chosen < 0) return 0;
+  target = directory + entries[chosen].name + extension;
+  return 1;
+}
+
+void erase_file(const std::string& path) {
+  const std::string shown = up_to_first_dot(has_drive(path) ? path.substr(2) : path);
+  if (ask_yes_no(format_text("You are about to erase %s", shown.c_str()), "Do you want to continue (N/y)?", "NY") !=
+      'Y') {
+    show_info(format_text("%s has NOT been erased", up_to_first_dot(path).c_str()));
+    return;
+  }
+  if (!dos_delete(path)) {
+    show_error("Cannot erase file");
+    return;
+  }
+  show_info(format_text("%s has been erased", path.c_str()));
+}
+
+bool next_matching_file(const std::string& pattern, std::string* name) {
+  static bool searching = false;
+  searching = searching ? dos_find_next(name) : dos_find_first(pattern, name);
+  return searching;
+}
