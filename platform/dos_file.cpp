@@ -58,14 +58,15 @@ std::string join(const std::string& dir, const std::string& name) {
 // for the others.
 bool drive_root(char letter, std::string* root) {
   letter = upcase(letter);
-  const std::string var = std::string("QNB_DRIVE_") + letter;
-  const char* dir = std::getenv(var.c_str());
+  char var[] = "QNB_DRIVE_?";
+  var[10] = letter;
+  const char* dir = std::getenv(var);
   if (dir && *dir) {
     *root = dir;
     return true;
   }
   if (letter == 'C') {
-    *root = "/";
+    root->assign(1, '/');
     return true;
   }
   return false;

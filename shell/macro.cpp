@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "db/db_state.h"
+#include "help/help_contexts.h"
 #include "platform/dos_file.h"
 #include "shell/field_editor.h"
 #include "shell/file_names.h"
@@ -24,8 +25,6 @@ constexpr int k_block = 256;
 constexpr uint8_t k_delay_mark = 0x17;   // Ctrl-W
 constexpr uint8_t k_prompt_mark = 0x10;  // Ctrl-P
 constexpr uint8_t k_end_mark = 0xA4;     // Shift-F9 in 8-bit form
-constexpr int k_help_recording = 43;
-constexpr int k_help_playback = 44;
 
 DosHandle macro_file = k_no_handle;
 std::array<uint8_t, k_block> block{};
@@ -219,7 +218,7 @@ void show_macro_status() {
 
 void start_playback(const std::string& name) {
   const int keep_context = help_context;
-  help_context = k_help_playback;
+  help_context = help_screen::playback_macro;
   macro_dialog_busy = true;
   if (macro_recording) {
     show_error("Cannot PLAYBACK while RECORD is ON");
@@ -260,7 +259,7 @@ void start_playback(const std::string& name) {
 
 void toggle_recording() {
   const int keep_context = help_context;
-  help_context = k_help_recording;
+  help_context = help_screen::record_macro;
   macro_dialog_busy = true;
   if (macro_playing) {
     end_playback();

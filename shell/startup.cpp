@@ -5,6 +5,7 @@
 #include "address/address_manager.h"
 #include "db/database.h"
 #include "db/db_state.h"
+#include "help/help_contexts.h"
 #include "help/help_manager.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
@@ -84,7 +85,7 @@ namespace {
 Exit exit_sequence(bool ask_settings) {
   show_title_screen(true);
   if (ask_settings && settings_changed) {
-    help_context = 48;
+    help_context = help_screen::save_settings;
     if (ask_yes_no("The default settings have been changed", "Do you want to save them (Y/n)?", "YN") == 'Y') {
       if (!save_settings()) show_error("Cannot open QNB.SET");
     }
@@ -152,7 +153,7 @@ void show_title_screen(bool closing) {
 }
 
 void draw_main_menu() {
-  help_context = -1;
+  help_context = help_screen::main_menu;
   draw_frame(1, 30, 20, 50, "MAIN MENU");
   add_menu_item("Address Manager", -6);
   add_menu_item("List Manager", 8);

@@ -209,10 +209,12 @@ TEST(KeyForCapability, Names) {
 // The terminfo entries of the terminals tried: every key they list that the
 // program has a code for decodes to that code, with or without the table.
 TEST(DecodeKey, TerminfoEntriesDecode) {
+  int loaded = 0;
   for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "linux",
                            "rxvt-unicode-256color"}) {
     std::vector<KeySequence> listed;
     if (!terminfo_key_sequences(term, &listed)) continue;
+    ++loaded;
     EXPECT_GE(listed.size(), 14u) << term;
     const bool f11_is_shift_f1 = std::string(term) == "linux" || std::string(term).rfind("rxvt", 0) == 0;
     KeyDecoder with_table;
@@ -225,6 +227,7 @@ TEST(DecodeKey, TerminfoEntriesDecode) {
       EXPECT_EQ(decode_all({s.bytes}, with_table), std::vector<KeyCode>{s.code}) << term;
     }
   }
+  if (loaded == 0) GTEST_SKIP() << "no terminfo entries installed";
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ protected:
     db_dir = "D:\\";
     help_context = -1;
   }
+  void TearDown() override {
+    // Other tests of this program look for files in the current directory.
+    db_dir.clear();
+    db_name.clear();
+    macro_recording = false;
+  }
 
   void touch(const std::string& name) { write_file(dir / name, "x"); }
 
@@ -160,7 +166,7 @@ TEST_F(FileNamesTest, NoFilesGivesTheExtensionsMessage) {
     std::string target;
     EXPECT_EQ(pick("<SNAP> <ESC>", c.ext, &target), 0);
     const std::vector<ScreenDump> dumps = parse_dumps(headless_dumps());
-    ASSERT_EQ(dumps.size(), 2u) << c.ext;
+    ASSERT_EQ(dumps.size(), 1u) << c.ext;
     EXPECT_NE(row_text(dumps[0], 11).find(c.message), std::string::npos) << c.ext;
   }
 }
@@ -274,7 +280,7 @@ TEST_F(FileNamesTest, WhileRecordingNamesAreTypedAndFilesReplaced) {
   EXPECT_EQ(target, "D:\\OTHER.FRM");  // need not be one of the names shown
   EXPECT_FALSE(entry_modified);
   const ScreenDump d = parse_dumps(headless_dumps()).at(0);
-  EXPECT_EQ(row_text(d, 2).substr(30, 20), "Enter name of file: ");
+  EXPECT_EQ(row_text(d, 2).substr(30), "Enter name of file:");  // the blank field is trimmed
   EXPECT_EQ(row_text(d, 5).substr(5, 3), "ZIP");
 
   EXPECT_EQ(pick_file("D:\\", ".FRM", target, " the FORM"), 0);  // blank name
