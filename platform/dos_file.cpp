@@ -340,7 +340,7 @@ bool dos_find_first(const std::string& pattern, std::string* name) {
   size_t split = pattern.find_last_of("\\/");
   if (split == std::string::npos && has_drive(pattern)) split = 1;
   const std::string dir = split == std::string::npos ? "" : pattern.substr(0, split + 1);
-  const std::string spec = split == std::string::npos ? pattern : pattern.substr(split + 1);
+  const std::string wildcard = split == std::string::npos ? pattern : pattern.substr(split + 1);
 
   std::string host;
   if (!dos_host_path(dir, &host)) return false;
@@ -351,7 +351,7 @@ bool dos_find_first(const std::string& pattern, std::string* name) {
   }
   while (const dirent* e = readdir(d)) {
     const std::string entry = e->d_name;
-    if (!dos_is_83_name(entry) || !dos_wildcard_match(spec, entry)) continue;
+    if (!dos_is_83_name(entry) || !dos_wildcard_match(wildcard, entry)) continue;
     struct stat st;
     if (stat(join(host, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     found_names.push_back(upcased(entry));

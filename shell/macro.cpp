@@ -202,7 +202,7 @@ KeyCode read_key() {
       } else {
         start_playback("");
       }
-      if (macro_playing) return read_key_playing();
+      if (macro_active()) return read_key();
       continue;
     }
     return k;

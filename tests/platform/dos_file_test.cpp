@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/shell/headless_fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -104,6 +106,15 @@ TEST_F(DosFileTest, DrivesWithoutDirectory) {
   EXPECT_LE(free_bytes, total);
   EXPECT_TRUE(dos_disk_space("", &free_bytes, &total));
   EXPECT_TRUE(dos_disk_space("A:\\NO\\SUCH\\", &free_bytes, &total));
+  // The headless console takes every drive's free space from QNB_FREE_BYTES.
+  ASSERT_TRUE(start_headless(""));
+  setenv("QNB_FREE_BYTES", "8000000000", 1);
+  EXPECT_TRUE(dos_disk_space("A:", &free_bytes, &total));
+  unsetenv("QNB_FREE_BYTES");
+  EXPECT_EQ(free_bytes, 8000000000u);
+  EXPECT_GE(total, free_bytes);
+  EXPECT_FALSE(dos_disk_space("B:", &free_bytes, &total));
+
   EXPECT_EQ(dos_drive_letter("a:\\x"), 'a');
   EXPECT_EQ(dos_drive_letter("\\x"), 'C');
 }

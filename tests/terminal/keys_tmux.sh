@@ -60,7 +60,9 @@ echo "exit=\$status tty=\$tty"
 exec sleep 600
 EOF
   rm -f "$work/pid"
-  tm new-session -d -x 80 -y 25 -s keys "sh $work/run.sh"
+  # The job-control shell around run.sh puts it in a process group of its own
+  # that is not orphaned, so a stop signal really stops keyecho.
+  tm new-session -d -x 80 -y 25 -s keys "bash -m -c 'sh $work/run.sh; true'"
   if ! wait_for '^display [0-9]'; then
     fail "keyecho did not start"
     screen
@@ -118,9 +120,12 @@ finish() {
   screen | grep -q '^exit=0 tty=restored' || fail "on leaving: $(screen | grep '^exit=')"
 }
 
+# keyecho's first row: a double line with its name, 80 cells wide.
+box_line="╔══ keyecho $(printf '═%.0s' $(seq 67))╗"
+
 for term in xterm-256color tmux-256color linux; do
   start "$term" "TERM=$term LC_ALL=C.UTF-8" || continue
-  screen | grep -q '^╔══ keyecho ═══*╗' || fail "box line: $(screen | head -1)"
+  [ "$(screen | head -1)" = "$box_line" ] || fail "box line: $(screen | head -1)"
   screen | grep -q '^██████████▀▀▀▀▀▀▀▀▀▀██████████░░░░░░░░░░' || fail "blocks: $(screen | sed -n 2p)"
   grep -q "^display 2" <(screen) || fail "not shown in colour"
   if [ "$term" = linux ]; then

@@ -1,0 +1,94 @@
+// The database dialogs through the real program on the headless console.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/run_qnb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QnbOptions k_options{{}, {{"QNB_FREE_BYTES", "5000000"}}, false, true, 60};
+
+std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
+
+bool has(const ScreenDump& d, int r, const std::string& text) { return row(d, r).find(text) != std::string::npos; }
+
+// A new database of 10 addresses, written byte by byte.
+void write_database(const fs::path& dir, const std::string& name) {
+  std::string control(64, '\0');
+  control[0] = control[2] = 10;
+  control[10] = 1;
+  control[14] = 1;
+  control[19] = 20;
+  std::ofstream(dir / (name + ".QN1"), std::ios::binary) << control;
+  std::string slot = std::string(1, '\0') + std::string(19, ' ') + std::string(2, '\0');
+  std::string keys;
+  for (int i = 0; i < 10; ++i) keys += slot;
+  std::ofstream(dir / (name + ".QN2"), std::ios::binary) << keys;
+  std::ofstream(dir / (name + ".QN3"), std::ios::binary) << std::string(30, ' ');
+}
+
+TEST(DatabaseE2E, InstallFromThePromptThenOpenAgainAndViewUsage) {
+  TempDir dir;
+  const QnbRun first = run_qnb_in(dir.path,
+                                  "\"mail\" <RET> <SNAP> \"Y\" <SNAP>"    // 1 install question, 2 the screen
+                                  " <RET> \"10\" <END> <SPACE> <SPACE>"   // the drive, installed
+                                  " <SNAP> \"S\" <SNAP> \"O\" <SNAP>"     // 3 main menu, 4 menu, 5 name entry
+                                  " <RET> <SNAP> \"D\" <SNAP>"            // 6 opened again, 7 disk usage
+                                  " <SPACE> <ESC> <SNAP>"                 // 8 main menu
+                                  " <ESC> \"N\" \"Y\" <SPACE>",           // leave, settings not saved
+                                  k_options);
+  ASSERT_EQ(first.exit_code, 0);
+  ASSERT_EQ(first.dumps.size(), 9u);
+  EXPECT_TRUE(has(first.snap(1), 11, "QNB Database MAIL not found"));
+  EXPECT_TRUE(has(first.snap(1), 12, "Do you want to install it (Y/n)?"));
+  EXPECT_TRUE(has(first.snap(2), 3, "DATABASE INSTALLATION"));
+  EXPECT_TRUE(has(first.snap(2), 8, "{MAIL "));
+  EXPECT_TRUE(has(first.snap(3), 3, "MAIN MENU"));
+  EXPECT_TRUE(has(first.snap(3), 22, "Database: MAIL"));
+  EXPECT_TRUE(has(first.snap(4), 3, "SPECIAL FUNCTIONS"));
+  EXPECT_TRUE(has(first.snap(5), 24, "Enter name of QNB Database (including drive and path):"));
+  EXPECT_TRUE(has(first.snap(5), 25, "[MAIL "));
+  EXPECT_TRUE(has(first.snap(6), 3, "SPECIAL FUNCTIONS"));
+  const ScreenDump& usage = first.snap(7);
+  EXPECT_TRUE(has(usage, 2, "Drive C: "));
+  EXPECT_TRUE(has(usage, 7, "Lastname keys:      0 unique lastnames out of    10 used"));
+  EXPECT_TRUE(has(usage, 12, "Address file:      0 addresses out of    10 used"));
+  EXPECT_TRUE(has(usage, 20, "Database: MAIL"));
+  EXPECT_TRUE(has(first.snap(8), 22, "Database: MAIL"));
+  EXPECT_EQ(fs::file_size(dir / "MAIL.QN1"), 64u);
+  EXPECT_EQ(fs::file_size(dir / "MAIL.QN2"), 220u);
+  EXPECT_EQ(fs::file_size(dir / "MAIL.QN3"), 30u);
+
+  // Named on the command line it opens at once; escaping from Open
+  // Database leaves none open.
+  QnbOptions named = k_options;
+  named.args = {"mail"};
+  const QnbRun second = run_qnb_in(dir.path,
+                                   "<SNAP> \"S\" \"O\" <ESC> \"D\" <SNAP> <ESC>"  // 1 main menu, 2 no database
+                                   " <ESC> <SNAP> <ESC> \"N\" \"Y\" <SPACE>",     // 3 main menu
+                                   named);
+  ASSERT_EQ(second.exit_code, 0);
+  EXPECT_TRUE(has(second.snap(1), 22, "Database: MAIL"));
+  EXPECT_TRUE(has(second.snap(2), 11, "No database open"));
+  EXPECT_TRUE(has(second.snap(3), 22, "Database: not opened"));
+}
+
+TEST(DatabaseE2E, PickingADatabaseFromTheCurrentDirectory) {
+  TempDir dir;
+  write_database(dir.path, "ALPHA");
+  write_database(dir.path, "BETA");
+  const QnbRun run = run_qnb_in(dir.path, "<RET> <SNAP> <RIGHT> <RET> <SNAP>", k_options);
+  EXPECT_EQ(run.exit_code, 3);  // the keys ran out in the main menu
+  const ScreenDump& picker = run.snap(1);
+  EXPECT_TRUE(has(picker, 1, "Select DATABASE you wish to open"));
+  EXPECT_TRUE(has(picker, 2, "Use CURSOR keys and press RETURN to select"));
+  EXPECT_EQ(row(picker, 5).substr(5), "ALPHA     BETA");
+  EXPECT_TRUE(has(run.snap(2), 22, "Database: BETA"));
+}
+
+}  // namespace
