@@ -1,6 +1,5 @@
 // Opening a database by name or from the picker, the checks of its files,
 // closing it and committing a batch of changes.
-#include <algorithm>
 #include <string>
 
 #include "db/database.h"
@@ -86,7 +85,8 @@ OpenResult open_database(bool ask) {
     if (edit_path_line(db_path, false) == 0) return OpenResult::escaped;
   }
   if (wants_picker(db_path)) {
-    const std::string dir = db_path.substr(std::min(db_path.find_first_not_of(' '), db_path.size()));
+    // A name that starts with a blank names no directory: the current one is taken.
+    const std::string dir = !db_path.empty() && db_path[0] == ' ' ? std::string() : db_path;
     std::string target;
     if (ask_file_name(dir, target, ".QN1", k_pick_existing, 12, " DATABASE you wish to open") != 1)
       return OpenResult::escaped;

@@ -362,6 +362,7 @@ private:
     const int count = wake_fd_ >= 0 ? 2 : 1;
     const int n = poll(p, static_cast<nfds_t>(count), -1);
     if (n <= 0) return;  // EINTR: the caller looks again
+    if (p[0].revents & POLLNVAL) hang_up();
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) read_available();
   }
 

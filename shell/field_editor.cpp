@@ -271,7 +271,9 @@ void draw_field(int i, const char* buffer) {
   normal_attr = entry_attr;
   put_chars(f.row, f.col, f.length, buffer + f.offset);
   normal_attr = keep;
-  clear_attr = static_cast<uint8_t>(settings.background_colour * 16 + settings.foreground_colour % 8);
+  // A monochrome screen would show the colour value as reverse video.
+  if (start_options.display_kind == k_colour_display)
+    clear_attr = static_cast<uint8_t>(settings.background_colour * 16 + settings.foreground_colour % 8);
 }
 
 void draw_fields(const char* buffer) {

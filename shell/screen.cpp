@@ -46,6 +46,7 @@ void setup_screen(int kind) {
     entry_attr = 7;
     reverse_attr = 0x70;
     message_attr = 0x70;
+    clear_attr = 7;
   }
   // Setting the video mode clears the screen.
   video_clear(7);

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/e2e/db_files.h"
 #include "tests/e2e/run_qnb.h"
 
 namespace fs = std::filesystem;
@@ -16,21 +16,6 @@ const QnbOptions k_options{{}, {{"QNB_FREE_BYTES", "5000000"}}, false, true, 60}
 std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
 
 bool has(const ScreenDump& d, int r, const std::string& text) { return row(d, r).find(text) != std::string::npos; }
-
-// A new database of 10 addresses, written byte by byte.
-void write_database(const fs::path& dir, const std::string& name) {
-  std::string control(64, '\0');
-  control[0] = control[2] = 10;
-  control[10] = 1;
-  control[14] = 1;
-  control[19] = 20;
-  std::ofstream(dir / (name + ".QN1"), std::ios::binary) << control;
-  std::string slot = std::string(1, '\0') + std::string(19, ' ') + std::string(2, '\0');
-  std::string keys;
-  for (int i = 0; i < 10; ++i) keys += slot;
-  std::ofstream(dir / (name + ".QN2"), std::ios::binary) << keys;
-  std::ofstream(dir / (name + ".QN3"), std::ios::binary) << std::string(30, ' ');
-}
 
 TEST(DatabaseE2E, InstallFromThePromptThenOpenAgainAndViewUsage) {
   TempDir dir;
@@ -80,8 +65,8 @@ TEST(DatabaseE2E, InstallFromThePromptThenOpenAgainAndViewUsage) {
 
 TEST(DatabaseE2E, PickingADatabaseFromTheCurrentDirectory) {
   TempDir dir;
-  write_database(dir.path, "ALPHA");
-  write_database(dir.path, "BETA");
+  write_empty_database(dir.path, "ALPHA");
+  write_empty_database(dir.path, "BETA");
   const QnbRun run = run_qnb_in(dir.path, "<RET> <SNAP> <RIGHT> <RET> <SNAP>", k_options);
   EXPECT_EQ(run.exit_code, 3);  // the keys ran out in the main menu
   const ScreenDump& picker = run.snap(1);
@@ -89,6 +74,26 @@ TEST(DatabaseE2E, PickingADatabaseFromTheCurrentDirectory) {
   EXPECT_TRUE(has(picker, 2, "Use CURSOR keys and press RETURN to select"));
   EXPECT_EQ(row(picker, 5).substr(5), "ALPHA     BETA");
   EXPECT_TRUE(has(run.snap(2), 22, "Database: BETA"));
+}
+
+TEST(DatabaseE2E, RecordingFromSpecialFunctions) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  QnbOptions options = k_options;
+  options.args = {"MAIL"};
+  options.attrs = true;
+  // Down twice, then R: the recording starts and the selection goes back to
+  // the first item; R again stops it.
+  const QnbRun run = run_qnb_in(dir.path, "\"S\" <DOWN> <DOWN> \"R\" \"demo\" <RET> <SNAP> \"R\" <SNAP>", options);
+  const ScreenDump& recording = run.snap(1);
+  EXPECT_TRUE(has(recording, 12, "Record Off"));
+  EXPECT_TRUE(has(recording, 1, "recording"));
+  const int first_item = dump_attr(recording, 6, 33);   // "Disk Usage Status"
+  const int other_item = dump_attr(recording, 10, 35);  // "Open Database"
+  EXPECT_NE(first_item, other_item);
+  EXPECT_EQ(dump_attr(recording, 8, 33), other_item);
+  EXPECT_TRUE(has(run.snap(2), 12, "Record Macro"));
+  EXPECT_EQ(fs::file_size(dir / "DEMO.CMD"), 256u);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 # qnb in a real terminal: the title screen in colour with its line and block
 # characters, ESC on its own answering, and the terminal restored on leaving.
 set -u
-qnb=$1
+qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
 work=$(mktemp -d)
-sock="qnbt$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+sock=""
+trap '[ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL ($term): $*"; tmux -L "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
 
@@ -21,7 +21,8 @@ wait_for() {
 
 for term in xterm-256color linux; do
   rm -f "$work"/stty.txt
-  tmux -L "$sock" kill-server 2>/dev/null
+  [ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null
+  sock="qnbt$$-$term"
   tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -s t \
     "cd '$work' && env -u NO_COLOR TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb'; echo qnb-exit=\$?; stty -a > stty.txt; sleep 60"
   wait_for "Help is NOT available" || fail "no start-up message"
