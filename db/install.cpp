@@ -45,7 +45,8 @@ unsigned read_address_count(const char* field) {
   int i = 0;
   while (i < k_number_width && is_white(field[i])) ++i;
   unsigned long value = 0;
-  while (i < k_number_width && field[i] >= '0' && field[i] <= '9') value = value * 10 + static_cast<unsigned>(field[i++] - '0');
+  while (i < k_number_width && field[i] >= '0' && field[i] <= '9')
+    value = value * 10 + static_cast<unsigned>(field[i++] - '0');
   bool refused = false;
   if (value > k_max_address_number) {
     show_error("Maximum number of addresses is 65000");
@@ -89,7 +90,9 @@ DosHandle fresh_file(int k) {
   return dos_create(path);
 }
 
-bool write_all(DosHandle h, const void* data, size_t size) { return dos_write(h, data, size) == static_cast<long>(size); }
+bool write_all(DosHandle h, const void* data, size_t size) {
+  return dos_write(h, data, size) == static_cast<long>(size);
+}
 
 bool write_empty_key_table(DosHandle h, uint16_t slots) {
   const LastnameKeyBlock slot = encode_lastname_key(empty_lastname_key());

@@ -181,8 +181,8 @@ int choose_by_cursor(const PickEntry* entries, int count, const std::string& ext
 
 }  // namespace
 
-int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode,
-                  int row, const std::string& prompt) {
+int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode, int row,
+                  const std::string& prompt) {
   if (mode == k_pick_existing) return pick_file(directory, extension, target, prompt);
   return ask_new_file_name(directory, target, extension, row, prompt);
 }

@@ -249,9 +249,9 @@ TEST_F(OpenDatabaseTest, AnIndependentlyWrittenDatabaseOpensAndShowsItsCounts) {
     int key_cells;
     int address_cells;
   } cases[] = {
-      {Control{}, 3, 2},                                          // 6% and 5%
-      {Control{100, 50, 0, 1, 1, 20, 0}, 1, 1},                   // nothing used: one cell
-      {Control{100, 50, 60, 1, 201, 20, 0}, 50, 50},              // over the maximum: stops at 50
+      {Control{}, 3, 2},                              // 6% and 5%
+      {Control{100, 50, 0, 1, 1, 20, 0}, 1, 1},       // nothing used: one cell
+      {Control{100, 50, 60, 1, 201, 20, 0}, 50, 50},  // over the maximum: stops at 50
   };
   for (const Case& c : cases) {
     write_database(c.control);
@@ -266,11 +266,12 @@ TEST_F(OpenDatabaseTest, AnIndependentlyWrittenDatabaseOpensAndShowsItsCounts) {
     ASSERT_EQ(d.size(), 1u);
     const ScreenDump& s = d[0];
     EXPECT_EQ(s.rows[1].substr(10, 9), "Drive E: ");
-    EXPECT_EQ(s.rows[6].substr(10), format_text("Lastname keys:  %5u unique lastnames out of %5u used", c.control.unique,
-                                                c.control.slots));
+    EXPECT_EQ(s.rows[6].substr(10),
+              format_text("Lastname keys:  %5u unique lastnames out of %5u used", c.control.unique, c.control.slots));
     EXPECT_EQ(s.rows[11].substr(10),
               format_text("Address file:  %5u addresses out of %5u used", c.control.next_address - 1, c.control.max));
-    for (int row : {4, 9, 14}) EXPECT_EQ(s.rows[row - 1].substr(10), "| 0%     | 20%     | 40%     | 60%     | 80%     | 100%");
+    for (int row : {4, 9, 14})
+      EXPECT_EQ(s.rows[row - 1].substr(10), "| 0%     | 20%     | 40%     | 60%     | 80%     | 100%");
     EXPECT_NE(s.rows[19].find("Database: E:\\MAIL"), std::string::npos);
     EXPECT_NE(s.rows[24].find("Press any key to continue"), std::string::npos);
     for (const auto& [row, cells] : {std::pair{8, c.key_cells}, std::pair{13, c.address_cells}}) {
@@ -292,7 +293,8 @@ TEST_F(OpenDatabaseTest, RefusedDatabasesAreLeftAsTheyWere) {
       {"short control record", control_bytes(Control{}).substr(0, 63), true, "Cannot read control record"},
       {"another format mark", control_bytes(Control{100, 50, 3, 2, 6, 21, 0}), true,
        "DATABASE is not compatible with QNB Plus"},
-      {"format mark 0", control_bytes(Control{100, 50, 3, 2, 6, 0, 0}), true, "DATABASE is not compatible with QNB Plus"},
+      {"format mark 0", control_bytes(Control{100, 50, 3, 2, 6, 0, 0}), true,
+       "DATABASE is not compatible with QNB Plus"},
       {"next address 0", control_bytes(Control{100, 50, 3, 2, 0, 20, 0}), true,
        "DATABASE is not compatible with QNB Plus"},
       {"next address 65002", control_bytes(Control{100, 50, 3, 2, 65002, 20, 0}), true,
@@ -320,8 +322,9 @@ TEST_F(OpenDatabaseTest, WithoutKeyFileDuplicateCheckingIsSwitchedOff) {
   settings.import_duplicate_checking = 1;
   ASSERT_TRUE(start_headless("<SNAP> <SPACE> <SNAP> <SPACE>"));
   EXPECT_TRUE(open_database_files());
-  EXPECT_EQ(messages_shown(), (std::vector<std::string>{"No keys file found for this QNB Plus Database",
-                                                        "Duplicate checking and fast search on lastname are disabled"}));
+  EXPECT_EQ(messages_shown(),
+            (std::vector<std::string>{"No keys file found for this QNB Plus Database",
+                                      "Duplicate checking and fast search on lastname are disabled"}));
   EXPECT_EQ(key_file, k_no_handle);
   EXPECT_EQ(settings.duplicate_checking, 0);
   EXPECT_EQ(settings.import_duplicate_checking, 0);

@@ -51,6 +51,8 @@ std::string box_text(const ScreenDump& d) {
   return t;
 }
 
+int bells(const ScreenDump& d) { return std::stoi(d.header.substr(d.header.rfind(' ') + 1)); }
+
 unsigned u16(const std::string& b, size_t at) {
   return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
 }
@@ -214,15 +216,18 @@ TEST(AddressE2E, NewUserAddsBrowsesChangesAndFinds) {
   EXPECT_EQ(u16(qn1, 4), 3u);   // SMITH, JONES, SMYTH
   EXPECT_EQ(u32(qn1, 10), 4u);  // three long-field records written
 
+  // The first slot each name's probe examines: its hash mod 100, plus 1.
   const unsigned smith_slot = 24192 % 100 + 1;
+  const unsigned jones_slot = 23117 % 100 + 1;
+  const unsigned smyth_slot = 26768 % 100 + 1;
   const RecordBytes expected[] = {
       {"Dr.Who", "John", "Q", "Smith", "12 Main St", "Albany", "NY", "", "", "", 19530, 0, smith_slot, 0, {0, 0, 1, 0, 0}},
-      {"", "Mary", "", "Jones", "12 Main St", "Albany", "NY", "", "", "", 10520, 0, u16(record_bytes(qn1, 2), 124), 0,
+      {"", "Mary", "", "Jones", "12 Main St", "Albany", "NY", "", "", "", 10520, 0, jones_slot, 0,
        {0, 0, 0, 0, 0}},
       {"", "Jon", "", "Smith", "", "Albany", "NY", "", "", "", 19530, 0, smith_slot, 1, {0, 0, 0, 0, 0}},
       // Back from its delete: relinked at the head, status 0, comment as before.
       {"", "Ann", "", "Smith", "", "Albany", "NY", "12345", "", "", 19530, 0, smith_slot, 3, {0, 0, 0, 0, 0}},
-      {"", "Eve", "", "Smyth", "", "Albany", "NY", "", "", "", 19530, 0, u16(record_bytes(qn1, 5), 124), 0,
+      {"", "Eve", "", "Smyth", "", "Albany", "NY", "", "", "", 19530, 0, smyth_slot, 0,
        {0, 0, 2, 0, 0}},
   };
   for (unsigned n = 1; n <= 5; ++n) EXPECT_EQ(record_bytes(qn1, n), expected[n - 1].bytes()) << "address " << n;
@@ -306,14 +311,18 @@ TEST(AddressE2E, ModifyKeysAndTheirMessages) {
                                 // Unsaved edits: N stays, Y leaves.
                                 " \"y\" <ESC> <SNAP> \"N\" \"y\" <ESC> \"Y\""
                                 // Display: Modify's keys only beep, ESC asks nothing.
-                                " \"D\" \"x\" <END> <F5> <F9> <SNAP> <ESC>" +
+                                " \"D\" <SNAP> \"x\" <END> <F5> <F9> <SNAP> <ESC>" +
                                     std::string(k_quit),
                                 k_options);
   ASSERT_EQ(run.exit_code, 0);
-  expect_snaps(run, {{1, "Nothing to update"}, {1, "Nothing to UNDO"}, {1, "Changes have NOT been saved"}, {1, ""}});
+  expect_snaps(run, {{1, "Nothing to update"},
+                     {1, "Nothing to UNDO"},
+                     {1, "Changes have NOT been saved"},
+                     {1, ""},
+                     {1, ""}});
   EXPECT_NE(row(run.snap(1), 7).find("[X "), std::string::npos) << "the typed text stays on the screen";
-  EXPECT_NE(row(run.snap(4), 2).find("DISPLAY ADDRESSES"), std::string::npos);
-  EXPECT_NE(run.snap(4).header.find("bells 3"), std::string::npos);
+  EXPECT_NE(row(run.snap(5), 2).find("DISPLAY ADDRESSES"), std::string::npos);
+  EXPECT_EQ(bells(run.snap(5)) - bells(run.snap(4)), 3) << "END, F5 and F9 in Display";
   const std::string qn1 = read_text_file(dir / "MAIL.QN1");
   EXPECT_EQ(record_bytes(qn1, 1).substr(0, 10), pad("", 10));
   EXPECT_EQ(u32(qn1, 25), 0u) << "nothing changed, nothing committed";
@@ -335,7 +344,7 @@ TEST(AddressE2E, EscDuringALongScanAnsweredNo) {
 // file shows blank; a chain that loops ends.
 TEST(AddressE2E, DamagedAndUnusualStoredAddresses) {
   TempDir dir;
-  build_database(dir.path, {form_with({{2, "\x01\x07\x0A\x0D\xE9\xB0"}, {4, "SMITH"}}), form_with({{4, "SMITH"}})});
+  build_database(dir.path, {form_with({{2, "\x01\x07\x0A\x0D\x82\xB0"}, {4, "SMITH"}}), form_with({{4, "SMITH"}})});
   {
     std::string qn1 = read_text_file(dir / "MAIL.QN1");
     qn1.replace(64 + 128 + 8, 4, le32(999));  // address 1, Comment line 1
@@ -343,7 +352,7 @@ TEST(AddressE2E, DamagedAndUnusualStoredAddresses) {
     std::ofstream(dir / "MAIL.QN1", std::ios::binary | std::ios::trunc) << qn1;
   }
   const QnbRun run = run_qnb_in(dir.path,
-                                "\"A\" \"D\" <SNAP> <RET> <RET> <RET> <F8> <F3> <F3> <F3> <F3> <SNAP> <SPACE> <ESC>" +
+                                "\"A\" \"D\" <SNAP> <RET> <RET> <RET> <F8> <F3> <F3> <F3> <SNAP> <SPACE> <ESC>" +
                                     std::string(k_quit),
                                 k_options);
   ASSERT_EQ(run.exit_code, 0);

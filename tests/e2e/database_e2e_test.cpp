@@ -20,12 +20,12 @@ bool has(const ScreenDump& d, int r, const std::string& text) { return row(d, r)
 TEST(DatabaseE2E, InstallFromThePromptThenOpenAgainAndViewUsage) {
   TempDir dir;
   const QnbRun first = run_qnb_in(dir.path,
-                                  "\"mail\" <RET> <SNAP> \"Y\" <SNAP>"    // 1 install question, 2 the screen
-                                  " <RET> \"10\" <END> <SPACE> <SPACE>"   // the drive, installed
-                                  " <SNAP> \"S\" <SNAP> \"O\" <SNAP>"     // 3 main menu, 4 menu, 5 name entry
-                                  " <RET> <SNAP> \"D\" <SNAP>"            // 6 opened again, 7 disk usage
-                                  " <SPACE> <ESC> <SNAP>"                 // 8 main menu
-                                  " <ESC> \"N\" \"Y\" <SPACE>",           // leave, settings not saved
+                                  "\"mail\" <RET> <SNAP> \"Y\" <SNAP>"   // 1 install question, 2 the screen
+                                  " <RET> \"10\" <END> <SPACE> <SPACE>"  // the drive, installed
+                                  " <SNAP> \"S\" <SNAP> \"O\" <SNAP>"    // 3 main menu, 4 menu, 5 name entry
+                                  " <RET> <SNAP> \"D\" <SNAP>"           // 6 opened again, 7 disk usage
+                                  " <SPACE> <ESC> <SNAP>"                // 8 main menu
+                                  " <ESC> \"N\" \"Y\" <SPACE>",          // leave, settings not saved
                                   k_options);
   ASSERT_EQ(first.exit_code, 0);
   ASSERT_EQ(first.dumps.size(), 9u);

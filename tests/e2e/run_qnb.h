@@ -40,7 +40,7 @@ struct QnbRun {
 };
 
 struct QnbOptions {
-  std::vector<std::string> args;                            // command-line words after "qnb"
+  std::vector<std::string> args;                         // command-line words after "qnb"
   std::vector<std::pair<std::string, std::string>> env;  // added to a clean QNB_* environment
   bool attrs = false;                                    // QNB_SCREEN_ATTRS=1
   // A one-topic qnb.hlp in the directory (unless one is there), so that a
@@ -92,13 +92,13 @@ inline void write_minimal_help_file(const std::filesystem::path& path) {
 // screen files are written next to it as .qnb_keys and .qnb_screen.
 inline QnbRun run_qnb_in(const std::filesystem::path& dir, const std::string& keys, const QnbOptions& options = {},
                          const std::string& binary = QNB_BINARY) {
-  const std::filesystem::path key_file = dir / ".qnb_keys";
-  const std::filesystem::path screen_file = dir / ".qnb_screen";
+  const std::filesystem::path keys_path = dir / ".qnb_keys";
+  const std::filesystem::path screen_path = dir / ".qnb_screen";
   {
-    std::ofstream out(key_file, std::ios::binary | std::ios::trunc);
+    std::ofstream out(keys_path, std::ios::binary | std::ios::trunc);
     out << keys << '\n';
   }
-  std::filesystem::remove(screen_file);
+  std::filesystem::remove(screen_path);
   if (options.help_file && !std::filesystem::exists(dir / "qnb.hlp")) write_minimal_help_file(dir / "qnb.hlp");
 
   const pid_t pid = fork();
@@ -107,11 +107,12 @@ inline QnbRun run_qnb_in(const std::filesystem::path& dir, const std::string& ke
     std::vector<std::string> names;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
-      if (entry.rfind("QNB_", 0) == 0 || entry.rfind("NO_COLOR=", 0) == 0) names.push_back(entry.substr(0, entry.find('=')));
+      if (entry.rfind("QNB_", 0) == 0 || entry.rfind("NO_COLOR=", 0) == 0)
+        names.push_back(entry.substr(0, entry.find('=')));
     }
     for (const std::string& n : names) unsetenv(n.c_str());
-    setenv("QNB_KEYS", key_file.c_str(), 1);
-    setenv("QNB_SCREEN", screen_file.c_str(), 1);
+    setenv("QNB_KEYS", keys_path.c_str(), 1);
+    setenv("QNB_SCREEN", screen_path.c_str(), 1);
     if (options.attrs) setenv("QNB_SCREEN_ATTRS", "1", 1);
     for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -129,7 +130,7 @@ inline QnbRun run_qnb_in(const std::filesystem::path& dir, const std::string& ke
   if (pid > 0 && waitpid(pid, &status, 0) == pid) {
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  run.dumps = parse_dumps(read_text_file(screen_file));
+  run.dumps = parse_dumps(read_text_file(screen_path));
   return run;
 }
 

@@ -130,16 +130,16 @@ TEST_F(FileNamesTest, PickerKeys) {
       {"<RET>", "ADAMS"},
       {"<RIGHT> <RIGHT> <RIGHT> \"m\" <RET>", "MAIL"},  // on MEMBERS, m goes round to MAIL
       {"\"m\" \"m\" <RET>", "MEMBERS"},
-      {"\"z\" \"z\" <RET>", "ZIP"},               // only the current one starts with Z
-      {"\"x\" <RET>", "ADAMS"},                   // nothing starts with X: the bell, no move
-      {"<END> <RIGHT> <RET>", "ADAMS"},               // after the last, the first
-      {"<LEFT> <RET>", "ZIP"},                      // before the first, the last
+      {"\"z\" \"z\" <RET>", "ZIP"},      // only the current one starts with Z
+      {"\"x\" <RET>", "ADAMS"},          // nothing starts with X: the bell, no move
+      {"<END> <RIGHT> <RET>", "ADAMS"},  // after the last, the first
+      {"<LEFT> <RET>", "ZIP"},           // before the first, the last
       {"<SPACE> <SPACE> <RET>", "MAIL"},
       {"<DOWN> <RET>", "QUEBEC"},
-      {"<DOWN> <DOWN> <RET>", "QUEBEC"},              // the last row: stays
+      {"<DOWN> <DOWN> <RET>", "QUEBEC"},  // the last row: stays
       {"<END> <DOWN> <RET>", "ZIP"},
       {"<RIGHT> <RIGHT> <RIGHT> <RIGHT> <DOWN> <RET>", "NORTH"},  // nothing below on a short row
-      {"<UP> <RET>", "ADAMS"},                      // the top row: stays
+      {"<UP> <RET>", "ADAMS"},                                    // the top row: stays
       {"<END> <UP> <RET>", "MAIL"},
       {"<END> <HOME> <RET>", "ADAMS"},
   };
@@ -160,8 +160,11 @@ TEST_F(FileNamesTest, NoFilesGivesTheExtensionsMessage) {
   struct Case {
     const char* ext;
     const char* message;
-  } cases[] = {{".LST", "No LISTS found"}, {".FRM", "No FORMS found"},        {".CMD", "No MACROS found"},
-               {".QN1", "No DATABASE files found"}, {".WK1", "No IMPORT files found"}};
+  } cases[] = {{".LST", "No LISTS found"},
+               {".FRM", "No FORMS found"},
+               {".CMD", "No MACROS found"},
+               {".QN1", "No DATABASE files found"},
+               {".WK1", "No IMPORT files found"}};
   for (const Case& c : cases) {
     std::string target;
     EXPECT_EQ(pick("<SNAP> <ESC>", c.ext, &target), 0);
@@ -188,7 +191,7 @@ TEST_F(FileNamesTest, ListsOfOtherDatabasesAreNotOffered) {
   struct Case {
     const char* file;
     bool belongs;
-  } cases[] = {{"OURS.LST", true},   {"THEIRS.LST", false}, {"MAILX.LST", false}, {"OLD.LST", false},
+  } cases[] = {{"OURS.LST", true},   {"THEIRS.LST", false}, {"MAILX.LST", false},  {"OLD.LST", false},
                {"SHORT.LST", false}, {"NONUL.LST", false},  {"MISSING.LST", false}};
   for (const Case& c : cases) EXPECT_EQ(list_belongs_to_database("D:\\", c.file), c.belongs) << c.file;
 
@@ -206,8 +209,8 @@ TEST_F(FileNamesTest, DirectoryOfManyKindsOfNames) {
   }
   // None of these is an 8.3 name of a regular file matching *.QN1.
   const std::vector<std::string> others = {
-      "LONGERNAME.QN1", "has blank.QN1", "TWO.DOTS.QN1", ".QN1",       "X.QN12",  "\xC3\xA9t\xC3\xA9.QN1",
-      "A+B.QN1",        "A;B.QN1",       "A[1].QN1",     "NOEXT",      "X.QN",    "-- ~$#@!.QN1"};
+      "LONGERNAME.QN1", "has blank.QN1", "TWO.DOTS.QN1", ".QN1",  "X.QN12", "\xC3\xA9t\xC3\xA9.QN1",
+      "A+B.QN1",        "A;B.QN1",       "A[1].QN1",     "NOEXT", "X.QN",   "-- ~$#@!.QN1"};
   for (const std::string& n : others) touch(n);
   for (int i = 0; i < 200; ++i) touch("junk file " + std::to_string(i) + ".txt");
   fs::create_directories(dir / "SUBDIR.QN1");
@@ -301,9 +304,12 @@ TEST_F(FileNamesTest, ErasingAFile) {
     const char* report;
     bool gone;
   } cases[] = {
-      {"<SNAP> \"n\" <SNAP> <SPACE>", "You are about to erase \\DATA\\MAIL", "A:\\DATA\\MAIL has NOT been erased", false},
-      {"<SNAP> <ESC> <SNAP> <SPACE>", "You are about to erase \\DATA\\MAIL", "A:\\DATA\\MAIL has NOT been erased", false},
-      {"<SNAP> \"Y\" <SNAP> <SPACE>", "You are about to erase \\DATA\\MAIL", "A:\\DATA\\MAIL.LST has been erased", true},
+      {"<SNAP> \"n\" <SNAP> <SPACE>", "You are about to erase \\DATA\\MAIL", "A:\\DATA\\MAIL has NOT been erased",
+       false},
+      {"<SNAP> <ESC> <SNAP> <SPACE>", "You are about to erase \\DATA\\MAIL", "A:\\DATA\\MAIL has NOT been erased",
+       false},
+      {"<SNAP> \"Y\" <SNAP> <SPACE>", "You are about to erase \\DATA\\MAIL", "A:\\DATA\\MAIL.LST has been erased",
+       true},
       {"<SNAP> \"Y\" <SNAP> <ESC>", "You are about to erase \\DATA\\MAIL", "Cannot erase file", true},
   };
   for (const Case& c : cases) {

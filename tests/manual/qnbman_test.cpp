@@ -1,0 +1,218 @@
+// qnbman run in a directory of its own, its standard output compared byte
+// for byte with the manual written out here by hand.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/help/help_fixture.h"
+
+namespace {
+
+const std::string crlf = "\r\n";
+const std::string ff = "\f";
+
+struct ManualRun {
+  int exit_code = -1;
+  std::string out;
+};
+
+// Runs qnbman where qnb.hlp holds bytes (no file for an empty text).
+ManualRun run_qnbman(const std::string& bytes) {
+  std::random_device random;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qnbman_" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(dir);
+  if (!bytes.empty()) write_bytes(dir / "qnb.hlp", bytes);
+  const std::string command = "cd '" + dir.string() + "' && '" QNBMAN_BINARY "' ignored words > out.bin";
+  ManualRun run;
+  const int status = std::system(command.c_str());
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(dir / "out.bin", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  run.out = text.str();
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+std::string toc_header() {
+  return crlf + "              Tovel Quenby Plus Help Manual Table of Contents" + crlf +
+         "              ==================================================" + crlf + crlf;
+}
+
+std::string page_header(int page) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%3d", page);
+  return crlf + "                      Tovel Quenby Plus Help Manual                Page: " + number + crlf +
+         "                      ================================" + crlf + crlf;
+}
+
+std::string entry(const std::string& indented_title, int page) {
+  std::string text = indented_title;
+  text.resize(60, '.');
+  char number[8];
+  std::snprintf(number, sizeof number, "%3d", page);
+  return text + "  " + number + crlf;
+}
+
+std::string title_line(const std::string& indented_title) { return indented_title + crlf + crlf; }
+
+std::string body(const std::vector<std::string>& lines, size_t from = 0, size_t to = std::string::npos) {
+  std::string out;
+  for (size_t i = from; i < lines.size() && i < to; ++i) out += "   " + lines[i] + crlf;
+  return out;
+}
+
+const std::string gap = crlf + crlf;  // before a topic that is not a chapter
+
+TEST(Qnbman, OneTopic) {
+  FixtureFile f;
+  f.topics = {{"Only", {"one", "two"}, 1, 2}};
+  const ManualRun run = run_qnbman(help_bytes(f));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, toc_header() + entry("  Only", 1) + ff + page_header(1) + gap + title_line("  Only") +
+                         body({"one", "two"}) + ff);
+}
+
+TEST(Qnbman, ChapterOfSeventyLinesFillsItsPageAndGoesOn) {
+  const std::vector<std::string> lines = numbered_lines(70);
+  FixtureFile f;
+  f.topics = {{"Intro", {"x"}, 1, 0}, {"I. Chapter", lines, 3, 0}};
+  const ManualRun run = run_qnbman(help_bytes(f));
+  EXPECT_EQ(run.exit_code, 0);
+  // The chapter page: 4 header lines, title and empty line, 54 text lines.
+  EXPECT_EQ(run.out, toc_header() + entry("Intro", 1) + crlf + entry("I. Chapter", 2) + ff + page_header(1) + gap +
+                         title_line("Intro") + body({"x"}) + ff + page_header(2) + title_line("I. Chapter") +
+                         body(lines, 0, 54) + ff + page_header(3) + body(lines, 54) + ff);
+}
+
+TEST(Qnbman, PageMarksAreNeitherPrintedNorCounted) {
+  std::vector<std::string> lines = numbered_lines(30);
+  lines.push_back("/");
+  lines.push_back("/ also a mark");
+  for (const std::string& l : numbered_lines(30, "More ")) lines.push_back(l);
+  std::vector<std::string> text = lines;
+  text.erase(text.begin() + 30, text.begin() + 32);
+  FixtureFile f;
+  f.topics = {{"Marks", lines, 1, 0}, {"After", {"z"}, 3, 4}};
+  const ManualRun run = run_qnbman(help_bytes(f));
+  EXPECT_EQ(run.exit_code, 0);
+  // Page 1 holds 4 + 2 + 2 lines and 52 text lines; page 2 the other 8,
+  // then the next topic.
+  EXPECT_EQ(run.out, toc_header() + entry("Marks", 1) + entry("    After", 2) + ff + page_header(1) + gap +
+                         title_line("Marks") + body(text, 0, 52) + ff + page_header(2) + body(text, 52) + gap +
+                         title_line("    After") + body({"z"}) + ff);
+}
+
+TEST(Qnbman, OnlyCapitalIVXTitlesAfterTheFirstStartPages) {
+  FixtureFile f;
+  f.topics = {{"Introduction", {"a"}, 1, 0},
+              {"index of things", {"b"}, 3, 2},
+              {"Installation", {"c"}, 1, 0},
+              {"Notes", {"d"}, 3, 2},
+              {"Valves", {"e"}, 4, 0},
+              {"Xylophones", {}, 5, 0}};
+  const ManualRun run = run_qnbman(help_bytes(f));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, toc_header() + entry("Introduction", 1) + entry("  index of things", 1) + crlf +
+                         entry("Installation", 2) + entry("  Notes", 2) + crlf + entry("Valves", 3) + crlf +
+                         entry("Xylophones", 4) + ff + page_header(1) + gap + title_line("Introduction") +
+                         body({"a"}) + gap + title_line("  index of things") + body({"b"}) + ff + page_header(2) +
+                         title_line("Installation") + body({"c"}) + gap + title_line("  Notes") + body({"d"}) + ff +
+                         page_header(3) + title_line("Valves") + body({"e"}) + ff + page_header(4) +
+                         title_line("Xylophones") + ff);
+}
+
+TEST(Qnbman, ErrorsGoToStandardOutputWithExitCode255) {
+  std::string foreign = help_bytes(FixtureFile{{{"T", {"x"}, 1, 0}}, {}, -1});
+  foreign[0] = 2;
+  struct Case {
+    std::string bytes;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{{"", "ERROR: cannot open help file"},
+                                         {foreign, "ERROR: help file is incompatible with this version of QNB"}}) {
+    const ManualRun run = run_qnbman(c.bytes);
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, c.message);
+  }
+}
+
+TEST(Qnbman, DamagedFilesGiveWhatTheyHold) {
+  FixtureFile f;
+  f.topics = {{"One", {"a", "b"}, 1, 0}, {"Two", {"c"}, 3, 0}};
+  const std::string good = help_bytes(f);
+  // Cut inside the second entry: one topic is left.
+  ManualRun run = run_qnbman(good.substr(0, 123 + 50 + 10));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, toc_header() + entry("One", 1) + ff + page_header(1) + gap + title_line("One") + ff);
+  // Cut inside the first topic's text: its lines end with the data.
+  run = run_qnbman(good.substr(0, 123 + 100 + 3));
+  EXPECT_EQ(run.out, toc_header() + entry("One", 1) + entry("Two", 1) + ff + page_header(1) + gap +
+                         title_line("One") + body({"a", "b"}) + gap + title_line("Two") + ff);
+  // N far beyond the entries present.
+  std::string huge = good;
+  fixture_put16(huge, 1, 65535);
+  EXPECT_EQ(run_qnbman(huge).out, run_qnbman(good).out);
+}
+
+// The manual of our own help file: every table entry names the page on
+// which its title is printed.
+TEST(Qnbman, OwnHelpFileContentsPointAtTheTitles) {
+  std::ifstream in(QNB_HELP_FILE, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const ManualRun run = run_qnbman(bytes.str());
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.back(), '\f');
+  for (size_t i = 0; i < run.out.size(); ++i)
+    if (run.out[i] == '\n') {
+      ASSERT_TRUE(i > 0 && run.out[i - 1] == '\r') << "bare line feed at " << i;
+    }
+
+  std::vector<std::string> toc;                 // entry lines
+  std::vector<std::vector<std::string>> pages;  // manual pages by number, from 1
+  std::stringstream chunks(run.out);
+  for (std::string chunk; std::getline(chunks, chunk, '\f');) {
+    std::vector<std::string> lines;
+    std::stringstream rows(chunk);
+    for (std::string line; std::getline(rows, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 4u);
+    if (lines[1].find("Table of Contents") != std::string::npos) {
+      for (size_t k = 4; k < lines.size(); ++k)
+        if (!lines[k].empty()) toc.push_back(lines[k]);
+    } else {
+      const size_t at = lines[1].find("Page: ");
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(std::stoi(lines[1].substr(at + 6)), static_cast<int>(pages.size()) + 1);
+      pages.push_back(lines);
+    }
+  }
+  ASSERT_GT(toc.size(), 40u);
+  for (const std::string& e : toc) {
+    ASSERT_EQ(e.size(), 65u) << e;
+    std::string title = e.substr(0, 60);
+    title.erase(title.find_last_not_of('.') + 1);
+    const int page = std::stoi(e.substr(62));
+    ASSERT_GE(page, 1) << e;
+    ASSERT_LE(page, static_cast<int>(pages.size())) << e;
+    const std::vector<std::string>& p = pages[static_cast<size_t>(page - 1)];
+    EXPECT_NE(std::find(p.begin() + 4, p.end(), title), p.end()) << title << " not on page " << page;
+  }
+}
+
+}  // namespace
