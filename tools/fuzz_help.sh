@@ -1,0 +1,38 @@
+#!/bin/sh
+# Builds the help-file fuzz targets (tests/fuzz) with clang, libFuzzer and
+# AddressSanitizer, and runs each for a while.
+#
+#   tools/fuzz_help.sh [SECONDS] [BUILD_DIR]
+#
+# SECONDS per target (default 60); BUILD_DIR defaults to build-fuzz. The
+# corpora stay in BUILD_DIR/corpus, and crashes in BUILD_DIR/crashes.
+set -eu
+seconds=${1:-60}
+src=$(cd "$(dirname "$0")/.." && pwd)
+out=${2:-$src/build-fuzz}
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -g -O1"
+
+cmake -S "$src" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="$flags -fsanitize=fuzzer-no-link" -DBUILD_TESTING=OFF -DQNB_BENCH=OFF >/dev/null
+ninja -C "$out" qnb_core qnb_helpfile helpc qnb_help >/dev/null
+
+clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
+  "$src/tests/fuzz/manual_fuzz.cpp" "$src/manual/manual.cpp" "$out/libqnb_helpfile.a" -o "$out/manual_fuzz"
+clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
+  "$src/tests/fuzz/help_manager_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
+  $(pkg-config --libs ncursesw) -o "$out/help_manager_fuzz"
+
+# Seeds: a small help file and the real one; the Help Manager's inputs start
+# with a context byte and a few key bytes.
+mkdir -p "$out/corpus/manual" "$out/corpus/help_manager" "$out/crashes"
+"$out/tools/helpc" "$out/seed.hlp" "$src/tests/fuzz/seed_help.txt"
+cp "$out/seed.hlp" "$out/qnb.hlp" "$out/corpus/manual/"
+for f in seed qnb; do
+  { printf '\025\006\001\001\004\003\003\002'; cat "$out/$f.hlp"; } > "$out/corpus/help_manager/$f"
+done
+
+for target in manual help_manager; do
+  echo "fuzzing $target for $seconds s"
+  "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    -artifact_prefix="$out/crashes/" "$out/corpus/$target" 2>&1 | tail -n 3
+done
