@@ -128,4 +128,32 @@ TEST(MacroE2E, DamagedMacroFilesEndCleanly) {
   }
 }
 
+TEST(MacroE2E, LeavingTheProgramWritesTheRecording) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  QnbOptions options;
+  options.args = {"MAIL"};
+  const QnbRun run = run_qnb_in(dir.path, "<SF9> \"bye\" <RET>" + k_leave, options);
+  EXPECT_EQ(run.exit_code, 0);
+  // The keys up to the exit question's Y; the closing message's key is not recorded.
+  const std::string bytes = read_text_file(dir / "BYE.CMD");
+  ASSERT_EQ(bytes.size(), 256u);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("\x14\x1bNY\0", 5));
+}
+
+TEST(MacroE2E, SpecialFunctionsStartAndStopARecording) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  QnbOptions options;
+  options.args = {"MAIL"};
+  const QnbRun run = run_qnb_in(
+      dir.path, "\"S\" \"R\" \"sf\" <RET> <SNAP> \"R\" <SNAP> <ESC>" + k_leave, options);
+  EXPECT_EQ(run.exit_code, 0);
+  // While recording the item reads "Record Off"; the selection went back to the first item.
+  EXPECT_NE(run.snap(1).rows[11].find("Record Off"), std::string::npos);
+  EXPECT_NE(run.snap(1).rows[0].find("recording"), std::string::npos);
+  EXPECT_NE(run.snap(2).rows[11].find("Record Macro"), std::string::npos);
+  EXPECT_EQ(read_text_file(dir / "SF.CMD").substr(0, 2), std::string("\x14R"));
+}
+
 }  // namespace
