@@ -254,6 +254,23 @@ TEST(AddressE2E, AutoSaveCommitsEachAddressOrOnceAtTheEnd) {
   }
 }
 
+TEST(AddressE2E, SkipsAndDefaultsSwitchedOff) {
+  TempDir dir;
+  std::string all_marked;
+  for (int i = 0; i < 21; ++i) all_marked += " \"x\"";
+  const QnbRun run = run_qnb_in(dir.path,
+                                std::string(k_install) + "\"A\" \"A\" <F2>" + all_marked + " <END> <SNAP> <ESC> <SNAP>" +
+                                    " <F1> \"mr\" <END> <SNAP> <F1> <ESC> <SNAP> <ESC>" + k_quit,
+                                k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  expect_snaps(run, {{-1, "Cannot skip all fields"}, {1, ""}, {1, ""}, {1, ""}});
+  EXPECT_NE(row(run.snap(2), 21).find("F2 = Skip Fields: OFF"), std::string::npos);
+  EXPECT_NE(row(run.snap(3), 20).find("F1 = Field Defaults: ON "), std::string::npos);
+  EXPECT_NE(row(run.snap(3), 7).find("[Mr        ]"), std::string::npos);
+  EXPECT_NE(row(run.snap(4), 20).find("F1 = Field Defaults: OFF"), std::string::npos);
+  EXPECT_NE(row(run.snap(4), 7).find("[          ]"), std::string::npos);
+}
+
 // The number on the Add screen is the one END gives, after deletes too.
 TEST(AddressE2E, AddScreenNumberAfterADelete) {
   TempDir dir;
