@@ -1,6 +1,7 @@
 #include "platform/key_script.h"
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 #include <cctype>
 #include <charconv>
@@ -114,7 +115,9 @@ bool parse_key_script(const std::string& text, std::vector<ScriptEvent>* events,
             u = (u << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
           const int cp = more < 0 ? -1 : unicode_to_cp437(u);
           if (cp < 0x80) return fail("\"(character not in code page 437)");
-          ev.code = cp - 256;
+          // As on the terminal, a character that would read as a key is not typed.
+          ev.code = typed_character_key(cp);
+          if (ev.code == k_no_key) continue;
         }
         ev.typed_ahead = ahead;
         events->push_back(ev);

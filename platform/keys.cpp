@@ -349,9 +349,7 @@ private:
     if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return k_no_key;
     // Characters whose CP437 code is a control code or ASCII (the smileys,
     // arrows ...) would read as Ctrl keys, so only 128-255 count.
-    const int c = unicode_to_cp437(cp);
-    if (c < 128 || is_program_key(c - 256)) return k_no_key;
-    return c - 256;
+    return typed_character_key(unicode_to_cp437(cp));
   }
 
   const KeyDecoder& decoder_;
@@ -389,6 +387,11 @@ const std::vector<std::pair<std::string_view, KeyCode>>& capability_table() {
 }
 
 }  // namespace
+
+KeyCode typed_character_key(int c) {
+  if (c < 128 || c > 255 || is_program_key(c - 256)) return k_no_key;
+  return c - 256;
+}
 
 KeyCode decode_key(const KeyDecoder& decoder, KeyByteSource& in) {
   return Decoding(decoder, in).run();

@@ -48,6 +48,10 @@ struct KeyDecoder {
   std::vector<KeySequence> terminfo_keys;
 };
 
+// The key a typed character of code page 437 code c gives: c - 256 for
+// 128-255, or k_no_key when that code would read as one of the program's keys.
+KeyCode typed_character_key(int c);
+
 // Reads one key from in. Its first byte is read with no time limit (the
 // reader decides); a sequence that stops short is dropped as k_no_key.
 KeyCode decode_key(const KeyDecoder& decoder, KeyByteSource& in);

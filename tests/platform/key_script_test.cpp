@@ -48,6 +48,14 @@ TEST(KeyScriptTest, StringsCommentsMarksSnapsAndPrinters) {
   EXPECT_EQ(events[9].code, 130 - 256);  // e acute in code page 437
 }
 
+TEST(KeyScriptTest, CharactersThatWouldReadAsKeysAreNotTyped) {
+  // e-diaeresis is code 137, which would arrive as Ctrl-Home (-119); n-tilde as Shift-F9.
+  auto events = parse_ok("\"a\xC3\xAB\xC3\xB1b\"");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, 'a');
+  EXPECT_EQ(events[1].code, 'b');
+}
+
 TEST(KeyScriptTest, UnknownTokensNameTokenAndLine) {
   struct Case {
     const char* text;

@@ -16,8 +16,8 @@ if [ ! -x "$keyecho" ]; then
 fi
 
 work=$(mktemp -d)
-sock="qnb-keys-$$"
-tm() { tmux -u -L "$sock" -f /dev/null "$@"; }
+# The server's socket lives in the work directory, so nothing is left behind.
+tm() { tmux -u -S "$work/tmux.sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$work"
