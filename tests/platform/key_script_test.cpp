@@ -50,7 +50,7 @@ TEST(KeyScriptTest, StringsCommentsMarksSnapsAndPrinters) {
 
 TEST(KeyScriptTest, CharactersThatWouldReadAsKeysAreNotTyped) {
   // e-diaeresis is code 137, which would arrive as Ctrl-Home (-119); n-tilde as Shift-F9.
-  auto events = parse_ok("\"a\xC3\xAB\xC3\xB1b\"");
+  auto events = parse_ok("\"a\xC3\xAB\xC3\xB1" "b\"");
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].code, 'a');
   EXPECT_EQ(events[1].code, 'b');
