@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
+#include "help/help_contexts.h"
 #include "shell/field_editor.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int k_help_installation = 41;
 constexpr int k_path_width = 65;
 constexpr int k_number_width = 5;
 constexpr unsigned k_min_addresses = 10;
@@ -124,7 +124,7 @@ bool drive_free_space(const std::string& dir, uint64_t* free_bytes) {
 }
 
 void install_database() {
-  help_context = k_help_installation;
+  help_context = help_screen::install_database;
   const std::string old_path = db_path;
   const std::string old_dir = db_dir;
   const std::string old_name = db_name;

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
+#include "help/help_contexts.h"
 #include "shell/field_editor.h"
 #include "shell/file_names.h"
 #include "shell/menu.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int k_help_open_database = 42;
 constexpr size_t k_max_name = 8;
 
 std::string upcased(std::string s) {
@@ -77,7 +77,7 @@ void split_database_path() {
 }
 
 OpenResult open_database(bool ask) {
-  help_context = k_help_open_database;
+  help_context = help_screen::open_database;
   const std::string before = upcased(db_path);
   forget_remembered_names();
   if (ask) {

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
+#include "help/help_contexts.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int k_help_special_functions = 39;
-constexpr int k_help_disk_usage = 40;
 constexpr int k_column = 11;
 
 int special_selection = 0;
@@ -24,7 +23,7 @@ int special_selection = 0;
 void draw_scale(int row) { put_text(row, k_column, "| 0%     | 20%     | 40%     | 60%     | 80%     | 100%"); }
 
 void draw_special_functions() {
-  help_context = k_help_special_functions;
+  help_context = help_screen::special_functions;
   draw_frame(1, 30, 20, 50, "SPECIAL FUNCTIONS");
   add_menu_item("Disk Usage Status", -6);
   add_menu_item("Install Database", 8);
@@ -39,7 +38,7 @@ void draw_special_functions() {
 }  // namespace
 
 void disk_usage_status() {
-  help_context = k_help_disk_usage;
+  help_context = help_screen::disk_usage;
   if (!db_open) {
     show_error("No database open");
     return;

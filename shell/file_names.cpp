@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "help/help_contexts.h"
 #include "help/help_manager.h"
 #include "platform/dos_file.h"
 #include "shell/field_editor.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int k_name_width = 8;
 constexpr int k_max_entries = 140;
 constexpr int k_per_row = 7;
-constexpr int k_help_form_picker = 23;
 
 struct PickEntry {
   char name[k_name_width + 1];
@@ -129,7 +129,7 @@ int entry_starting_with(const PickEntry* entries, int count, int current, char l
 
 // Returns the chosen entry, or -1 for ESC.
 int choose_by_cursor(const PickEntry* entries, int count, const std::string& extension) {
-  if (upcased(extension) == ".FRM") help_context = k_help_form_picker;
+  if (upcased(extension) == ".FRM") help_context = help_screen::form_picker;
   show_footer("Press F10 for HELP");
   int current = 0;
   for (;;) {

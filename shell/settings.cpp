@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "help/help_contexts.h"
 #include "platform/dos_file.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -22,12 +23,6 @@ constexpr size_t k_max_file_bytes =
     1 + k_db_path_bytes + k_form_size + k_address_fields + k_format_name_bytes + 5 + k_option_bytes;
 
 // Screens' entries in the help file's context table.
-constexpr int k_help_set_options = 45;
-constexpr int k_help_auto_field_skip = 8;
-constexpr int k_help_auto_upcase = 7;
-constexpr int k_help_list_auto_update = 14;
-constexpr int k_help_case_sensitivity = 6;
-constexpr int k_help_set_color = 47;
 
 // The menu selections, kept between visits.
 int options_selection = 0;
@@ -256,7 +251,7 @@ bool ask_option(const char* name) {
 void options_screen() {
   Settings& s = settings;
   for (;;) {
-    help_context = k_help_set_options;
+    help_context = help_screen::set_options;
     draw_frame(1, 28, 20, 52, "SET OPTIONS");
     add_menu_item(format_text("Auto Skip: %s", on_off(s.auto_field_skip)), -6);
     add_menu_item(format_text("Upcase: %s", on_off(s.auto_upcase)), 8);
@@ -268,19 +263,19 @@ void options_screen() {
     menu_count = 7;
     switch (run_menu(options_selection)) {
       case 'A':
-        help_context = k_help_auto_field_skip;
+        help_context = help_screen::auto_field_skip;
         s.auto_field_skip = ask_option("Auto field skip");
         break;
       case 'U':
-        help_context = k_help_auto_upcase;
+        help_context = help_screen::auto_upcase;
         s.auto_upcase = ask_option("Auto upcase");
         break;
       case 'L':
-        help_context = k_help_list_auto_update;
+        help_context = help_screen::selection_criteria;
         s.list_auto_update = ask_option("Auto list update");
         break;
       case 'C':
-        help_context = k_help_case_sensitivity;
+        help_context = help_screen::case_sensitivity;
         s.case_sensitive = ask_option("Case sensitivity");
         break;
       case 'P':
@@ -301,7 +296,7 @@ void options_screen() {
 void colour_screen() {
   if (start_options.display_kind != k_colour_display) return;
   for (;;) {
-    help_context = k_help_set_color;
+    help_context = help_screen::set_color;
     draw_frame(1, 30, 20, 50, "SET COLOR");
     add_menu_item("Background Color", -6);
     add_menu_item("Foreground Color", 8);
