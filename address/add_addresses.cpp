@@ -206,7 +206,7 @@ bool add_addresses() {
       case key::f2: set_field_skips(form); break;
       case key::f3:
       case key::ctrl('X'):
-        if (key_file == k_no_handle) {
+        if (key_handle == k_no_handle) {
           show_error("Duplicate checking is disabled");
         } else {
           settings.duplicate_checking = ask(help_screen::duplicate_checking, "Duplicate checking");

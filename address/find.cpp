@@ -33,7 +33,7 @@ void fold(char* text, int n) {
 // would only repeat the read error.
 uint16_t scan_end() {
   const uint16_t limit = control_record.next_address_number;
-  const long size = dos_file_size(address_file);
+  const long size = dos_file_size(address_handle);
   if (size < 0) return limit;
   const long held = (size - static_cast<long>(k_control_record_size)) / static_cast<long>(k_address_record_size);
   if (held + 1 < static_cast<long>(limit)) return static_cast<uint16_t>(held < 0 ? 1 : held + 1);
@@ -104,7 +104,7 @@ uint16_t search_from(uint16_t cur, bool first, int field, const char* text) {
     case 3: return scan_field(start, 25, 1, text);
     case 4: {
       if (at_sign(text)) return sound_search(start, text, k_address_field[4].width);
-      if (key_file == k_no_handle) return scan_field(start, 26, 20, text);
+      if (key_handle == k_no_handle) return scan_field(start, 26, 20, text);
       if (first) {
         chain_steps = 0;
         char name[20];

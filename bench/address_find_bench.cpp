@@ -62,9 +62,9 @@ void open_database_of(int count) {
     key_table_size = static_cast<uint16_t>(count);
     create_database_files();
   }
-  address_file = open_database_file(1);
-  key_file = open_database_file(2);
-  long_field_file = open_database_file(3);
+  address_handle = open_database_file(1);
+  key_handle = open_database_file(2);
+  long_field_handle = open_database_file(3);
   read_control_record();
   max_addresses = control_record.max_addresses;
   key_table_size = control_record.key_table_size;

@@ -30,7 +30,7 @@ const std::filesystem::path& scratch() {
 }
 
 void close_all() {
-  for (DosHandle* h : {&address_file, &key_file, &long_field_file}) {
+  for (DosHandle* h : {&address_handle, &key_handle, &long_field_handle}) {
     dos_close(*h);
     *h = k_no_handle;
   }
@@ -41,11 +41,11 @@ void close_all() {
 void create_database(uint16_t max, int slots_per_write) {
   scratch();
   close_all();
-  address_file = dos_create("B:\\BENCH.QN1");
+  address_handle = dos_create("B:\\BENCH.QN1");
   control_record = new_control_record(max);
   write_control_record();
 
-  key_file = dos_create("B:\\BENCH.QN2");
+  key_handle = dos_create("B:\\BENCH.QN2");
   key_table_size = max;
   max_addresses = max;
   const LastnameKeyBlock empty = encode_lastname_key(empty_lastname_key());
@@ -53,11 +53,11 @@ void create_database(uint16_t max, int slots_per_write) {
   for (int i = 0; i < slots_per_write; ++i) block.insert(block.end(), empty.begin(), empty.end());
   for (uint32_t slot = 1; slot <= max; slot += static_cast<uint32_t>(slots_per_write)) {
     const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(slots_per_write), max - slot + 1);
-    write_records(key_file, block.data(), static_cast<uint16_t>(slot), static_cast<uint16_t>(count),
+    write_records(key_handle, block.data(), static_cast<uint16_t>(slot), static_cast<uint16_t>(count),
                   k_lastname_key_size);
   }
 
-  long_field_file = dos_create("B:\\BENCH.QN3");
+  long_field_handle = dos_create("B:\\BENCH.QN3");
   long_field_buffer.text.fill(' ');
   write_long_field(1);
 }

@@ -19,9 +19,9 @@ extern AccessMode db_access_mode;
 inline std::string& db_path = settings.db_path;
 extern std::string db_dir;   // "" or ending in "\" or ":"
 extern std::string db_name;  // at most 8 characters
-extern DosHandle address_file;
-extern DosHandle key_file;  // k_no_handle: the database has no key file
-extern DosHandle long_field_file;
+extern DosHandle address_handle;
+extern DosHandle key_handle;  // k_no_handle: the database has no key file
+extern DosHandle long_field_handle;
 extern uint16_t address_count;
 // Copies of the control record's fields, taken at open.
 extern uint16_t max_addresses;

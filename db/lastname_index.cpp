@@ -43,7 +43,7 @@ uint16_t find_lastname_key(char* name, bool& found) {
   found = false;
   bool blank = true;
   for (int i = 0; i < k_name_length; ++i) blank = blank && name[i] == ' ';
-  if (blank || key_file == k_no_handle || key_table_size == 0) return 0;
+  if (blank || key_handle == k_no_handle || key_table_size == 0) return 0;
   for (int i = 0; i < k_name_length; ++i) name[i] = upcase(name[i]);
   // Such a first byte would read back as an empty or freed slot.
   if (name[0] == k_key_empty || name[0] == k_key_freed) return 0;
@@ -91,7 +91,7 @@ uint16_t link_lastname(char* name, uint16_t n) {
 }
 
 void unlink_lastname(uint16_t n, bool from_disk) {
-  if (key_file == k_no_handle) return;
+  if (key_handle == k_no_handle) return;
   AddressRecord a = current_record;
   if (from_disk && n < control_record.next_address_number && !read_address(a, n)) return;
   if (a.key_slot == 0 || a.key_slot > key_table_size) return;
@@ -138,7 +138,7 @@ uint16_t lastname_chain_head(char* name) {
 }
 
 bool duplicate_check(bool ask) {
-  if (current_record.next_same_name == 0 || key_file == k_no_handle) return true;
+  if (current_record.next_same_name == 0 || key_handle == k_no_handle) return true;
   const bool exact = settings.case_sensitive != 0;
   auto first_name_of = [exact](const AddressRecord& r) {
     std::array<char, 15> f = r.first_name;

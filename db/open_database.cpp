@@ -105,20 +105,20 @@ bool open_database_files() {
   // open fails.
   close_database();
   db_access_mode = AccessMode::read_write;
-  address_file = open_database_file(1);
-  if (address_file == k_no_handle && dos_error() == k_dos_access_denied) {
+  address_handle = open_database_file(1);
+  if (address_handle == k_no_handle && dos_error() == k_dos_access_denied) {
     if (ask_yes_no(format_text("QNB Database %s has read only access", db_name.c_str()),
                    "Do you want to open it (Y/n)?", "YN") != 'Y')
       return false;
     db_access_mode = AccessMode::read_only;
-    address_file = open_database_file(1);
-    if (address_file == k_no_handle) {
+    address_handle = open_database_file(1);
+    if (address_handle == k_no_handle) {
       // Not even readable: installing over it is not what the user asked.
       show_error("Cannot open database file #1");
       return false;
     }
   }
-  if (address_file == k_no_handle) {
+  if (address_handle == k_no_handle) {
     if (ask_yes_no(format_text("QNB Database %s not found", db_name.c_str()), "Do you want to install it (Y/n)?",
                    "YN") != 'Y')
       return false;
@@ -143,15 +143,15 @@ bool open_database_files() {
   max_addresses = control_record.max_addresses;
   key_table_size = control_record.key_table_size;
 
-  key_file = open_database_file(2);
-  if (key_file == k_no_handle) {
+  key_handle = open_database_file(2);
+  if (key_handle == k_no_handle) {
     show_info("No keys file found for this QNB Plus Database");
     show_info("Duplicate checking and fast search on lastname are disabled");
     settings.duplicate_checking = 0;
     settings.import_duplicate_checking = 0;
   }
-  long_field_file = open_database_file(3);
-  if (long_field_file == k_no_handle) {
+  long_field_handle = open_database_file(3);
+  if (long_field_handle == k_no_handle) {
     show_status("");
     show_error("Cannot open database file #3");
     close_database();
@@ -163,21 +163,21 @@ bool open_database_files() {
 }
 
 void close_database() {
-  close_handle(address_file);
-  close_handle(key_file);
-  close_handle(long_field_file);
+  close_handle(address_handle);
+  close_handle(key_handle);
+  close_handle(long_field_handle);
   db_open = false;
 }
 
 void commit_database() {
-  if (address_file == k_no_handle) return;
+  if (address_handle == k_no_handle) return;
   ++control_record.change_counter;
   write_control_record();
   // Closing makes the host record the files' lengths, as DOS did.
-  close_handle(address_file);
-  address_file = open_database_file(1);
-  if (address_file == k_no_handle) fatal_error("Cannot reopen database file #1");
-  close_handle(long_field_file);
-  long_field_file = open_database_file(3);
-  if (long_field_file == k_no_handle) fatal_error("Cannot reopen database file #3");
+  close_handle(address_handle);
+  address_handle = open_database_file(1);
+  if (address_handle == k_no_handle) fatal_error("Cannot reopen database file #1");
+  close_handle(long_field_handle);
+  long_field_handle = open_database_file(3);
+  if (long_field_handle == k_no_handle) fatal_error("Cannot reopen database file #3");
 }

@@ -52,7 +52,7 @@ bool read_control_record() {
   // A short read leaves the bytes it got over the previous contents.
   ControlBlock block = control_record.raw;
   long got = -1;
-  if (address_file != k_no_handle && dos_seek(address_file, 0)) got = dos_read(address_file, block.data(), block.size());
+  if (address_handle != k_no_handle && dos_seek(address_handle, 0)) got = dos_read(address_handle, block.data(), block.size());
   control_record = decode_control_record(block);
   if (got != static_cast<long>(block.size())) {
     show_error("Cannot read control record");
@@ -63,14 +63,14 @@ bool read_control_record() {
 
 bool write_control_record() {
   const ControlBlock block = encode_control_record(control_record);
-  if (address_file == k_no_handle || !dos_seek(address_file, 0)) return false;
-  return dos_write(address_file, block.data(), block.size()) == static_cast<long>(block.size());
+  if (address_handle == k_no_handle || !dos_seek(address_handle, 0)) return false;
+  return dos_write(address_handle, block.data(), block.size()) == static_cast<long>(block.size());
 }
 
 bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count) {
   const size_t bytes = static_cast<size_t>(count) * k_address_record_size;
-  bool ok = first != 0 && address_file != k_no_handle && dos_seek(address_file, address_position(first));
-  ok = ok && dos_read(address_file, buffer, bytes) == static_cast<long>(bytes);
+  bool ok = first != 0 && address_handle != k_no_handle && dos_seek(address_handle, address_position(first));
+  ok = ok && dos_read(address_handle, buffer, bytes) == static_cast<long>(bytes);
   if (!ok) {
     // Blanks, so a caller that ignores the result never sees another address.
     std::memset(buffer, ' ', bytes);
@@ -88,15 +88,15 @@ bool read_address(AddressRecord& record, uint16_t n) {
 
 bool write_address(const AddressRecord& record, uint16_t n) {
   const AddressBlock block = encode_address_record(record);
-  if (n == 0 || address_file == k_no_handle || !dos_seek(address_file, address_position(n))) return false;
-  return dos_write(address_file, block.data(), block.size()) == static_cast<long>(block.size());
+  if (n == 0 || address_handle == k_no_handle || !dos_seek(address_handle, address_position(n))) return false;
+  return dos_write(address_handle, block.data(), block.size()) == static_cast<long>(block.size());
 }
 
 bool read_lastname_key(uint16_t slot) {
   LastnameKeyBlock block;
   // A slot number from a damaged record may lie outside the table: refused
   // like a short read rather than read from wherever it points.
-  const bool ok = slot_in_table(slot) && read_records(key_file, block.data(), slot, 1, k_lastname_key_size);
+  const bool ok = slot_in_table(slot) && read_records(key_handle, block.data(), slot, 1, k_lastname_key_size);
   if (!ok) {
     block.fill(' ');
     show_error("Cannot read lastname key");
@@ -108,12 +108,12 @@ bool read_lastname_key(uint16_t slot) {
 bool write_lastname_key(uint16_t slot) {
   if (!slot_in_table(slot)) return false;
   const LastnameKeyBlock block = encode_lastname_key(key_buffer);
-  return write_records(key_file, block.data(), slot, 1, k_lastname_key_size);
+  return write_records(key_handle, block.data(), slot, 1, k_lastname_key_size);
 }
 
 bool read_long_field(uint32_t number) {
   LongFieldBlock block;
-  const bool ok = read_at(long_field_file, block.data(), number, block.size(), k_long_field_size);
+  const bool ok = read_at(long_field_handle, block.data(), number, block.size(), k_long_field_size);
   if (!ok) block.fill(' ');
   long_field_buffer = decode_long_field(block);
   return ok;
@@ -121,7 +121,7 @@ bool read_long_field(uint32_t number) {
 
 bool write_long_field(uint32_t number) {
   const LongFieldBlock block = encode_long_field(long_field_buffer);
-  return write_at(long_field_file, block.data(), number, block.size(), k_long_field_size);
+  return write_at(long_field_handle, block.data(), number, block.size(), k_long_field_size);
 }
 
 bool file_exists(const std::string& path) { return dos_file_exists(path); }

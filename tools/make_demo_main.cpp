@@ -127,10 +127,10 @@ bool write_demo() {
   key_table_size = k_demo_capacity;
   if (!create_database_files()) return fail("cannot create DEMO.QN1, DEMO.QN2 and DEMO.QN3");
   db_access_mode = AccessMode::read_write;
-  address_file = open_database_file(1);
-  key_file = open_database_file(2);
-  long_field_file = open_database_file(3);
-  if (address_file == k_no_handle || key_file == k_no_handle || long_field_file == k_no_handle)
+  address_handle = open_database_file(1);
+  key_handle = open_database_file(2);
+  long_field_handle = open_database_file(3);
+  if (address_handle == k_no_handle || key_handle == k_no_handle || long_field_handle == k_no_handle)
     return fail("cannot open the new files");
   if (!read_control_record()) return fail("cannot read the control record");
   db_open = true;

@@ -158,8 +158,8 @@ TEST_F(FindTest, LongFieldScans) {
 TEST_F(FindTest, WithoutKeyFileLastNameIsScannedOldestFirst) {
   add_address("SMITH", "Ann", "111111111");
   add_address("SMITH", "Bob", "111111111");
-  dos_close(key_file);
-  key_file = k_no_handle;
+  dos_close(key_handle);
+  key_handle = k_no_handle;
   EXPECT_EQ(all_matches(4, "smith" + std::string(15, ' ')), (std::vector<uint16_t>{1, 2}));
 }
 

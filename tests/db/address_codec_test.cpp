@@ -93,8 +93,8 @@ TEST_F(AddressCodecTest, LongFieldsAppendAndBlanksCostNothing) {
 }
 
 TEST_F(AddressCodecTest, FailedLongFieldWriteIsDiskFull) {
-  dos_close(long_field_file);
-  long_field_file = dos_open("T:\\MAIL.QN3", DosMode::read);
+  dos_close(long_field_handle);
+  long_field_handle = dos_open("T:\\MAIL.QN3", DosMode::read);
   const std::string a = padded("Suite 100", 30);
   EXPECT_EQ(store_long_field(a.data()), 0u);
   EXPECT_EQ(control_record.next_long_field, 1u);

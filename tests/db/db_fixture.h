@@ -11,13 +11,10 @@
 #include <sstream>
 #include <string>
 
-// Before db_state.h: the console helper has a local named like the global
-// key_file.
-#include "tests/db/test_console.h"
-
 #include "db/address_codec.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
+#include "tests/db/test_console.h"
 #include "db/record_io.h"
 #include "platform/video.h"
 
@@ -85,10 +82,10 @@ protected:
   // Opens the files as they stand and takes the counts from the control record.
   void open_files() {
     close_files();
-    address_file = dos_open("T:\\MAIL.QN1", DosMode::read_write);
-    key_file = dos_open("T:\\MAIL.QN2", DosMode::read_write);
-    long_field_file = dos_open("T:\\MAIL.QN3", DosMode::read_write);
-    ASSERT_NE(address_file, k_no_handle);
+    address_handle = dos_open("T:\\MAIL.QN1", DosMode::read_write);
+    key_handle = dos_open("T:\\MAIL.QN2", DosMode::read_write);
+    long_field_handle = dos_open("T:\\MAIL.QN3", DosMode::read_write);
+    ASSERT_NE(address_handle, k_no_handle);
     control_record = ControlRecord{};
     read_control_record();
     max_addresses = control_record.max_addresses;
@@ -96,7 +93,7 @@ protected:
   }
 
   void close_files() {
-    for (DosHandle* h : {&address_file, &key_file, &long_field_file}) {
+    for (DosHandle* h : {&address_handle, &key_handle, &long_field_handle}) {
       dos_close(*h);
       *h = k_no_handle;
     }

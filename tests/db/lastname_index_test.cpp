@@ -260,8 +260,8 @@ TEST_F(LastnameIndexTest, WithoutKeyFileNothingIsKeyed) {
   install(10);
   open_files();
   add_address("SMITH", "John", "123456789");
-  dos_close(key_file);
-  key_file = k_no_handle;
+  dos_close(key_handle);
+  key_handle = k_no_handle;
   const std::string keys_before = file_bytes("QN2");
   current_record.next_same_name = 5;
   std::string name = name20("SMITH");

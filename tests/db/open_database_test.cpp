@@ -117,7 +117,7 @@ protected:
   std::string all_files() const { return bytes("QN1") + "|" + bytes("QN2") + "|" + bytes("QN3"); }
 
   static bool no_handles() {
-    return address_file == k_no_handle && key_file == k_no_handle && long_field_file == k_no_handle;
+    return address_handle == k_no_handle && key_handle == k_no_handle && long_field_handle == k_no_handle;
   }
 
   static std::vector<ScreenDump> dumps() { return parse_dumps(headless_dumps()); }
@@ -286,8 +286,8 @@ TEST_F(OpenDatabaseTest, AnIndependentlyWrittenDatabaseOpensAndShowsItsCounts) {
 TEST_F(OpenDatabaseTest, RefusedDatabasesAreLeftAsTheyWere) {
   struct Case {
     const char* what;
-    std::string address_file;
-    bool long_field_file;
+    std::string address_handle;
+    bool long_field_handle;
     const char* message;
   } cases[] = {
       {"short control record", control_bytes(Control{}).substr(0, 63), true, "Cannot read control record"},
@@ -304,8 +304,8 @@ TEST_F(OpenDatabaseTest, RefusedDatabasesAreLeftAsTheyWere) {
   };
   for (const Case& c : cases) {
     write_database();
-    write("QN1", c.address_file);
-    if (!c.long_field_file) fs::remove(file("QN3"));
+    write("QN1", c.address_handle);
+    if (!c.long_field_handle) fs::remove(file("QN3"));
     const std::string before = all_files();
     ASSERT_TRUE(start_headless("<SNAP> <ESC>"));
     EXPECT_FALSE(open_database_files()) << c.what;
@@ -325,7 +325,7 @@ TEST_F(OpenDatabaseTest, WithoutKeyFileDuplicateCheckingIsSwitchedOff) {
   EXPECT_EQ(messages_shown(),
             (std::vector<std::string>{"No keys file found for this QNB Plus Database",
                                       "Duplicate checking and fast search on lastname are disabled"}));
-  EXPECT_EQ(key_file, k_no_handle);
+  EXPECT_EQ(key_handle, k_no_handle);
   EXPECT_EQ(settings.duplicate_checking, 0);
   EXPECT_EQ(settings.import_duplicate_checking, 0);
 }
@@ -473,8 +473,8 @@ TEST_F(OpenDatabaseTest, CommitBumpsTheCounterAndKeepsReservedBytes) {
   EXPECT_EQ(after.substr(25, 4), le32(43));
   EXPECT_EQ(after.substr(0, 25), before.substr(0, 25));
   EXPECT_EQ(after.substr(29), before.substr(29));
-  EXPECT_NE(address_file, k_no_handle);
-  EXPECT_NE(long_field_file, k_no_handle);
+  EXPECT_NE(address_handle, k_no_handle);
+  EXPECT_NE(long_field_handle, k_no_handle);
   EXPECT_TRUE(read_control_record());
   EXPECT_EQ(control_record.change_counter, 43u);
 }

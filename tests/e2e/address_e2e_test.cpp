@@ -93,9 +93,9 @@ void build_database(const fs::path& dir, const std::vector<AddressForm>& forms, 
   max_addresses = slots;
   key_table_size = slots;
   ASSERT_TRUE(create_database_files());
-  address_file = open_database_file(1);
-  key_file = open_database_file(2);
-  long_field_file = open_database_file(3);
+  address_handle = open_database_file(1);
+  key_handle = open_database_file(2);
+  long_field_handle = open_database_file(3);
   ASSERT_TRUE(read_control_record());
   for (const AddressForm& form : forms) {
     const uint16_t n = control_record.next_address_number;
