@@ -102,6 +102,9 @@ void set_field_skips(const AddressForm& form) {
   for (int i = 1; i <= k_address_fields; ++i) {
     t.field[i].length = 1;
     t.field[i].offset = i - 1;
+    // Each mark is one character wide, and so are its braces.
+    put_text(t.field[i].row, t.field[i].col + k_address_field[i].width, " ");
+    put_text(t.field[i].row, t.field[i].col + 1, "}");
   }
   t.total_length = k_address_fields;
   t.current_field = 1;

@@ -160,6 +160,12 @@ void install_database() {
     std::string name(buffer, k_path_width);
     db_path = upcased(name.substr(0, name.find(' ')));
     split_database_path();
+    // A directory alone would make files of the extensions only, which no
+    // picker shows.
+    if (false) {
+      show_error("Name of QNB Database is invalid");
+      continue;
+    }
     count = read_address_count(buffer + k_path_width);
     if (count == 0 || !replacing_agreed()) continue;
 

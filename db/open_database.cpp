@@ -26,8 +26,9 @@ void forget_remembered_names() {}
 
 void forget_last_import() {}
 
+// A "/" typed on Linux is a separator as good as "\".
 bool wants_picker(const std::string& path) {
-  return path.empty() || path[0] == ' ' || path.back() == '\\' || path.back() == ':';
+  return path.empty() || path[0] == ' ' || path.back() == '\\' || path.back() == '/' || path.back() == ':';
 }
 
 bool on_floppy(const std::string& path) {

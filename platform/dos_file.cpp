@@ -156,16 +156,19 @@ std::array<char, 11> fcb_form(const std::string& name) {
 
 DosHandle open_host(const std::string& host, int flags) {
   int fd;
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
   do {
-    fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     last_error = error_from_errno(errno, host);
     return k_no_handle;
   }
-  // Linux opens directories for reading; DOS does not.
+  // Linux opens directories for reading, and a read of a FIFO or socket can
+  // wait for ever; DOS has neither.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     last_error = k_dos_access_denied;
     return k_no_handle;

@@ -52,6 +52,9 @@ bool printer_token(const std::string& name, ScriptEvent* ev) {
   // LPTn:HH
   if (name.size() != 7 || name.compare(0, 3, "LPT") != 0 || name[4] != ':') return false;
   if (name[3] < '1' || name[3] > '4') return false;
+  // from_chars would take a sign: "-1" is no status byte.
+  if (!std::isxdigit(static_cast<unsigned char>(name[5])) || !std::isxdigit(static_cast<unsigned char>(name[6])))
+    return false;
   int v = 0;
   auto [end, ec] = std::from_chars(name.data() + 5, name.data() + 7, v, 16);
   if (ec != std::errc() || end != name.data() + 7) return false;
@@ -128,11 +131,12 @@ bool parse_key_script(const std::string& text, std::vector<ScriptEvent>* events,
       }
       continue;
     }
-    // Any other token runs to the next white space.
+    // Any other token runs to the next white space or comment.
     size_t end = i;
-    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '#') ++end;
     std::string token = text.substr(i, end - i);
     i = end;
+    if (token.empty()) return fail("~");
     if (token.size() < 3 || token.front() != '<' || token.back() != '>') return fail(token);
     std::string name = token.substr(1, token.size() - 2);
     ScriptEvent ev;

@@ -67,7 +67,7 @@ void go_home() {
   skipping_allowed = false;
 }
 
-// A set ends at its first NUL, as the 8-bit sets of the original did.
+// Sets are kept in 8-bit form and end at their first NUL.
 bool in_set(const KeySet& set, KeyCode k) {
   const char b = key_byte(k);
   if (b == 0) return false;

@@ -70,7 +70,9 @@ int ask_new_file_name(const std::string& directory, std::string& target, const s
   fill_blanks(buffer, k_name_width);
   for (;;) {
     if (edit_name_field(row, c + 5 + static_cast<int>(prompt.size()), buffer) == key::esc) return 0;
-    if (all_blank(buffer, k_name_width)) return 0;
+    // A leading blank leaves no name: only the extension would be created,
+    // a hidden file that no picker shows.
+    if (buffer[0] == ' ') return 0;
     const std::string typed(buffer, k_name_width);
     const std::string path = upcased(directory + typed.substr(0, typed.find(' ')) + extension);
     if (!dos_file_exists(path)) {

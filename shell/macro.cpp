@@ -33,6 +33,18 @@ uint32_t position = 1;
 bool record_prompt = false;
 bool play_prompt = false;
 
+// Every delay mark opens its box over the last one; a file of nothing but
+// marks must not nest them until the stack runs out. Past this depth a mark
+// opens no box, recording and playing alike, so the two stay in step.
+constexpr int k_max_delay_boxes = 32;
+int delay_boxes_open = 0;
+
+void show_delay_box(const char* text) {
+  ++delay_boxes_open;
+  show_info(text);
+  --delay_boxes_open;
+}
+
 // The screen, cursor and field editor of the screen a dialog interrupts.
 struct SavedScreen {
   ScreenBuffer screen;
@@ -121,7 +133,7 @@ KeyCode read_key_recording() {
       if (!macro_recording) return k;  // the file could not be written
     }
     if (k == key::ctrl('W')) {
-      show_info("Delay recorded");
+      if (delay_boxes_open < k_max_delay_boxes) show_delay_box("Delay recorded");
       continue;
     }
     if (k == key::ctrl('P')) {
@@ -151,13 +163,19 @@ KeyCode read_key_playing() {
     const uint8_t b = block[static_cast<size_t>(at)];
     ++position;
     if (b == k_delay_mark) {
-      show_info("Demo is waiting");
-      if (!macro_playing) return read_key();
+      if (delay_boxes_open < k_max_delay_boxes) {
+        show_delay_box("Demo is waiting");
+        if (!macro_playing) return read_key();
+      }
       continue;
     }
     if (b == k_prompt_mark) {
-      macro_playing = false;
-      show_info("Enter your response and press RETURN");
+      {
+        // The keyboard answers; Shift-F9 there must not start a recording
+        // under the playback, so the hot keys are ordinary keys meanwhile.
+        MacroPause pause;
+        show_info("Enter your response and press RETURN");
+      }
       macro_playing = true;
       play_prompt = true;
       continue;
@@ -234,16 +252,20 @@ void start_playback(const std::string& name) {
       if (h == k_no_handle) {
         show_error("Cannot open MACRO");
       } else {
-        // A playback already running is replaced by this one.
-        if (macro_playing) end_playback();
-        macro_file = h;
-        block.fill(0);
-        position = 1;
-        read_block(1);
-        if (block_valid < 1 || block[0] != k_compat_mark) {
-          close_macro_file();
+        // Read apart from the running playback's block: a refused file
+        // leaves that playback to the error box, which stops it.
+        std::array<uint8_t, k_block> first{};
+        const long got = dos_read(h, first.data(), k_block);
+        if (got < 1 || first[0] != k_compat_mark) {
           show_error("MACRO is not compatible with QNB Plus");
+          dos_close(h);
         } else {
+          // A playback already running is replaced by this one.
+          if (macro_playing) end_playback();
+          macro_file = h;
+          block = first;
+          block_valid = got;
+          position = 1;
           macro_playing = true;
           record_prompt = false;
           play_prompt = false;

@@ -67,6 +67,7 @@ void add_menu_item(const std::string& text, int row) {
 }
 
 KeyCode run_menu(int& selection) {
+  if (items_added == 0) return key::esc;
   const int count = menu_count < 1 ? 1 : (menu_count > items_added ? items_added : menu_count);
   if (selection < 0 || selection >= count) selection = 0;
   std::string keys;

@@ -134,7 +134,8 @@ void restore_screen(const ScreenBuffer* buffer) {
 }
 
 void save_area(int top, int left, int bottom, int right, uint8_t* buffer) {
-  // Always through the BIOS, as the original did.
+  // Always cell by cell through the BIOS path, whatever /S says; the cursor
+  // is left on the last cell read.
   int i = 0;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
@@ -148,6 +149,10 @@ void restore_area(int top, int left, int bottom, int right, const uint8_t* buffe
   int i = 0;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
+      if (r < 1 || r > k_screen_rows || c < 1 || c > k_screen_cols) {
+        i += 2;
+        continue;
+      }
       if (direct()) {
         const int at = video_offset(r, c);
         video_memory[at] = buffer[i];

@@ -193,6 +193,7 @@ TEST_F(OpenDatabaseTest, NumberAndNameFieldRules) {
       {"<RET> \"12a\"", "Invalid number of addresses"},
       {"<RET> \"-50\"", "Invalid number of addresses"},
       {"\" \" <RET> \"100\"", "Name of QNB Database is invalid"},
+      {"<C-C> \"e:\\\\\" <RET> \"100\"", "Name of QNB Database is invalid"},  // no name after the directory
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(start_headless(std::string(c.keys) + " <END> <SNAP> <ESC> <ESC>"));
@@ -445,6 +446,7 @@ TEST_F(OpenDatabaseTest, NameEntryAndPicker) {
       {"<ESC>", OpenResult::escaped, "E:\\MAIL"},
       {"<CHOME> \"e:\\\\\" <RET> <RIGHT> <RET>", OpenResult::opened, "E:\\OTHER"},  // a directory: the picker
       {"<CHOME> \"e:\\\\\" <RET> <ESC>", OpenResult::escaped, "e:\\"},
+      {"<CHOME> \"e:/\" <RET> <RIGHT> <RET>", OpenResult::opened, "E:\\OTHER"},  // "/" ends a directory too
       {"<CHOME> <RET> <RET>", OpenResult::opened, "MAIL"},  // nothing: the current directory
       {"<CHOME> \"e:\" <RET> <RET>", OpenResult::opened, "E:MAIL"},
   };

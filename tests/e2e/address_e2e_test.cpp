@@ -264,6 +264,7 @@ TEST(AddressE2E, SkipsAndDefaultsSwitchedOff) {
                                 k_options);
   ASSERT_EQ(run.exit_code, 0);
   expect_snaps(run, {{-1, "Cannot skip all fields"}, {1, ""}, {1, ""}, {1, ""}});
+  EXPECT_EQ(row(run.snap(1), 7).substr(0, 54), "       NAME {x}          {x}                 {x}   {x}");
   EXPECT_NE(row(run.snap(2), 21).find("F2 = Skip Fields: OFF"), std::string::npos);
   EXPECT_NE(row(run.snap(3), 20).find("F1 = Field Defaults: ON "), std::string::npos);
   EXPECT_NE(row(run.snap(3), 7).find("[Mr        ]"), std::string::npos);
@@ -316,6 +317,26 @@ TEST(AddressE2E, DisplayStartsAtTheRememberedAddressOrTheNextPresentOne) {
     ASSERT_EQ(run.exit_code, 0);
     EXPECT_EQ(number_on_row_3(run.snap(1)), c.shown);
   }
+}
+
+TEST(AddressE2E, DeletingTheLastPresentAddressAndUndoingIt) {
+  TempDir dir;
+  build_database(dir.path, people(2));
+  const QnbRun run = run_qnb_in(dir.path,
+                                "\"A\" \"M\" <F2> <F5> \"Y\" <SNAP> <SPACE> <SNAP> <F5> <SNAP> <ESC>"
+                                " <F9> <SNAP> <SPACE> <SNAP> <ESC>" +
+                                    std::string(k_quit),
+                                k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  expect_snaps(run, {{2, "Address deleted"},
+                     {2, ""},
+                     {2, "You must select an address before deleting it"},
+                     {2, "Previous delete undone"},
+                     {2, ""}});
+  EXPECT_NE(row(run.snap(2), 7).find("[          ] [               ]   [ ]   [                    ]"),
+            std::string::npos);
+  EXPECT_NE(row(run.snap(5), 7).find("[Name2 "), std::string::npos);
+  EXPECT_EQ(record_bytes(read_text_file(dir / "MAIL.QN1"), 2)[123], k_status_new);
 }
 
 TEST(AddressE2E, ModifyKeysAndTheirMessages) {

@@ -75,6 +75,34 @@ TEST(StartupE2E, SavedSettingsAreWrittenAndNotAskedAgain) {
   EXPECT_FALSE(run.shows("The default settings have been changed"));
 }
 
+TEST(StartupE2E, SettingsThatCannotBeWrittenAreReportedBeforeTheExitQuestion) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  std::filesystem::create_directory(dir / "QNB.SET");  // neither read nor replaced
+  QnbOptions options;
+  options.args = {"MAIL"};
+  const QnbRun run = run_qnb_in(dir.path, "<ESC> \"Y\" <SNAP> <ESC> <SNAP> \"Y\" <RET>", options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.snap(1).rows[10].find("Cannot open QNB.SET"), std::string::npos);
+  EXPECT_NE(run.snap(2).rows[11].find("Do you wish to exit QNB (Y/n)?"), std::string::npos);
+}
+
+TEST(StartupE2E, ColourSwitchOnAMonochromeDisplay) {
+  // The screen stays monochrome, but the colour screen opens.
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  QnbOptions options;
+  options.args = {"/C", "MAIL"};
+  options.attrs = true;
+  options.env = {{"QNB_DISPLAY", "mono"}};
+  const QnbRun run =
+      run_qnb_in(dir.path, "<SNAP> \"SSS\" <SNAP> <ESC> <ESC> <ESC> <ESC> \"N\" \"Y\" <RET>", options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(dump_attr(run.snap(1), 6, (81 - 15) / 2 + 1), 0x70);
+  EXPECT_EQ(dump_attr(run.snap(1), 8, (81 - 12) / 2 + 1), 0x07);
+  EXPECT_NE(run.snap(2).rows[2].find("SET COLOR"), std::string::npos);
+}
+
 TEST(StartupE2E, BiosPathDrawsTheSameScreens) {
   TempDir dir;
   write_empty_database(dir.path, "MAIL");

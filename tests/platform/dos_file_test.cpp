@@ -162,6 +162,18 @@ TEST_F(DosFileTest, ErrorCodes) {
   EXPECT_EQ(dos_error(), k_dos_path_not_found);
 }
 
+TEST_F(DosFileTest, FifoIsRefusedWithoutWaiting) {
+  const fs::path fifo = root_ / "a" / "PIPE.LST";
+  if (std::system(("mkfifo '" + fifo.string() + "'").c_str()) != 0 || !fs::is_fifo(fifo)) GTEST_SKIP() << "no mkfifo";
+  // Read-write first: it opens a FIFO at once, where reading alone would wait
+  // for a writer.
+  ASSERT_EQ(dos_open("A:\\PIPE.LST", DosMode::read_write), k_no_handle);
+  EXPECT_EQ(dos_error(), k_dos_access_denied);
+  EXPECT_EQ(dos_create("A:\\PIPE.LST"), k_no_handle);
+  EXPECT_EQ(dos_open("A:\\PIPE.LST", DosMode::write), k_no_handle);
+  EXPECT_FALSE(dos_file_exists("A:\\PIPE.LST"));
+}
+
 TEST_F(DosFileTest, WriteRefusedByPermissionsIsAccessDenied) {
   touch("a/ro/MAIL.QN1");
   fs::permissions(root_ / "a/ro/MAIL.QN1", fs::perms::owner_read | fs::perms::group_read);

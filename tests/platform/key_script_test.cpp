@@ -30,8 +30,9 @@ TEST(KeyScriptTest, NamedKeys) {
 }
 
 TEST(KeyScriptTest, StringsCommentsMarksSnapsAndPrinters) {
-  auto events = parse_ok("\"a\\\"\\\\\" # comment \"ignored\"\n ~\"bc\" <SNAP> <LPT2:08> ~<ESC> \"#\" \"\xC3\xA9\"");
-  ASSERT_EQ(events.size(), 10u);
+  auto events = parse_ok("\"a\\\"\\\\\" # comment \"ignored\"\n ~\"bc\" <SNAP> <LPT2:08> ~<ESC> \"#\" \"\xC3\xA9\""
+                         "<RET># at once");
+  ASSERT_EQ(events.size(), 11u);
   EXPECT_EQ(events[0].code, 'a');
   EXPECT_EQ(events[1].code, '"');
   EXPECT_EQ(events[2].code, '\\');
@@ -46,6 +47,7 @@ TEST(KeyScriptTest, StringsCommentsMarksSnapsAndPrinters) {
   EXPECT_EQ(events[7].code, 27);
   EXPECT_EQ(events[8].code, '#');
   EXPECT_EQ(events[9].code, 130 - 256);  // e acute in code page 437
+  EXPECT_EQ(events[10].code, 13);
 }
 
 TEST(KeyScriptTest, CharactersThatWouldReadAsKeysAreNotTyped) {
@@ -67,6 +69,8 @@ TEST(KeyScriptTest, UnknownTokensNameTokenAndLine) {
       {"<K:999>", "unknown token <K:999> on line 1"},
       {"\"open", "line 1"},
       {"<C-a>", "unknown token <C-a> on line 1"},
+      {"<LPT1:-1>", "unknown token <LPT1:-1> on line 1"},
+      {"~ <ESC>", "unknown token ~ on line 1"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptEvent> events;

@@ -163,6 +163,8 @@ TEST_F(FieldEditorTest, CursorMovesBetweenFields) {
       {"ESC ends", false, false, 5, 0, "<ESC>", false, key::esc, 5, 46},
       {"printable never ends", false, false, 1, 0, "\"A\" <END>", false, key::end, 1, 1},
       {"Left is no terminator", false, false, 1, 1, "<LEFT> <END>", false, key::end, 1, 0},
+      // Help comes and goes (ESC leaves it, or its error box); the editing goes on.
+      {"F10 in the set is help", false, false, 5, 2, "<F10> <ESC> <END>", false, key::end, 5, 48},
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,6 +176,7 @@ TEST_F(FieldEditorTest, CursorMovesBetweenFields) {
     KeySet terminators = k_end_only;
     if (c.return_ends) terminators += key_byte(key::ret);
     terminators += key_byte(key::left);
+    terminators += key_byte(key::f10);
     terminators += 'A';
     EXPECT_EQ(edit(c.keys, terminators), c.result);
     EXPECT_EQ(field_table.current_field, c.end_field);

@@ -257,8 +257,8 @@ TEST_F(FileNamesTest, NewFileNameAndTheOverwriteQuestion) {
   EXPECT_EQ(target, "D:\\MAIL.LST");
   EXPECT_FALSE(fs::exists(dir / "MAIL.LST"));
 
-  // ESC and an empty name give up.
-  for (const char* keys : {"<ESC>", "<RET>"}) {
+  // ESC, an empty name and one behind a blank give up.
+  for (const char* keys : {"<ESC>", "<RET>", "<SPACE> \"mail\" <RET>"}) {
     ASSERT_TRUE(start_headless(keys));
     EXPECT_EQ(ask_file_name("D:\\", target, ".LST", k_type_new, 12, prompt), 0) << keys;
   }

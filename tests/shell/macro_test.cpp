@@ -122,13 +122,24 @@ TEST_F(MacroTest, PromptRequestRecordedAndAnswered) {
   EXPECT_EQ(read_bytes(dir_ / "P.CMD").substr(0, 4), std::string("\x14\x10" "b\xA4"));
 
   // Played back: the keyboard answers until RETURN; End is ignored meanwhile.
-  ASSERT_TRUE(start_headless("\"q\" \"y\" <END> \"o\" <RET> \"k\""));
+  // Shift-F9 closing the box is an ordinary key there, not a recording's start.
+  ASSERT_TRUE(start_headless("<SF9> \"y\" <END> \"o\" <RET> \"k\" \"xxxxx\""));
   start_playback("P");
   EXPECT_EQ(read_key(), 'y');
   EXPECT_EQ(read_key(), 'o');
   EXPECT_EQ(read_key(), key::ret);
   EXPECT_EQ(read_key(), 'b');
   EXPECT_EQ(read_key(), 'k');
+  EXPECT_FALSE(macro_recording);
+}
+
+TEST_F(MacroTest, ShiftF10WhileRecordingIsStoredAndPassedOn) {
+  ASSERT_TRUE(start_headless("\"t\" <RET> <SF10> <SF9> \"z\""));
+  toggle_recording();
+  EXPECT_EQ(read_key(), key::shift_f10);
+  EXPECT_TRUE(macro_recording);
+  EXPECT_EQ(read_key(), 'z');
+  EXPECT_EQ(read_bytes(dir_ / "T.CMD").substr(0, 3), std::string("\x14\xA3\xA4"));
 }
 
 TEST_F(MacroTest, InvalidKeyStopsRecordingAndIsKept) {
@@ -167,6 +178,26 @@ TEST_F(MacroTest, DamagedFilesEndPlaybackCleanly) {
     else EXPECT_EQ(read_key(), key::esc) << c.name;
     EXPECT_FALSE(macro_playing) << c.name;
   }
+}
+
+TEST_F(MacroTest, RefusedFileStopsTheRunningPlaybackWithAnError) {
+  write_bytes(dir_ / "RUN.CMD", macro_bytes("ab\xA4", 256));
+  write_bytes(dir_ / "BAD.CMD", std::string(256, '\x13'));
+  ASSERT_TRUE(start_headless("<ESC> <ESC> \"k\""));
+  start_playback("RUN");
+  EXPECT_EQ(read_key(), 'a');
+  // The refusal's box stops the running playback: "Cannot continue MACRO" over it.
+  start_playback("BAD");
+  EXPECT_FALSE(macro_playing);
+  EXPECT_EQ(read_key(), 'k');
+}
+
+TEST_F(MacroTest, DelayMarksWithoutEndDoNotExhaustTheStack) {
+  write_bytes(dir_ / "MARKS.CMD", "\x14" + std::string(300000, '\x17'));
+  ASSERT_TRUE(start_headless("\"" + std::string(100, 'k') + "\""));
+  start_playback("MARKS");
+  EXPECT_EQ(read_key(), 'k');  // the open boxes are closed from the keyboard first
+  EXPECT_FALSE(macro_playing);
 }
 
 TEST_F(MacroTest, PlaybackWhileRecordingIsRefused) {
