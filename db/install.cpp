@@ -162,7 +162,7 @@ void install_database() {
     split_database_path();
     // A directory alone would make files of the extensions only, which no
     // picker shows.
-    if (false) {
+    if (db_name.empty()) {
       show_error("Name of QNB Database is invalid");
       continue;
     }
