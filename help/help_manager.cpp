@@ -25,7 +25,7 @@ constexpr int k_page_last_row = 22;  // 20 lines to a screen page
 
 // qnb.hlp of the current directory first, then the installed one.
 HelpRead load_help_bytes(std::vector<uint8_t>* bytes) {
-  HelpRead result = read_help_bytes("qnb.hlp", bytes);
+  HelpRead result = read_help_bytes(help_file_name().c_str(), bytes);
   const std::string installed = QNB_DATA_DIR;
   if (result == HelpRead::cannot_open && !installed.empty()) {
     result = read_help_bytes((installed + "/qnb.hlp").c_str(), bytes);

@@ -18,7 +18,7 @@ int fail(const char* message) {
 
 int main() {
   std::vector<uint8_t> bytes;
-  switch (read_help_bytes("qnb.hlp", &bytes)) {
+  switch (read_help_bytes(help_file_name().c_str(), &bytes)) {
     case HelpRead::cannot_open:
       return fail("ERROR: cannot open help file");
     case HelpRead::out_of_memory:

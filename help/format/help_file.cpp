@@ -1,7 +1,9 @@
 #include "help/format/help_file.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -76,6 +78,23 @@ int help_context_topic(const HelpFile& file, int k) {
   if (k < 0 || k >= k_help_contexts) return 0;
   const int t = file.contexts[k];
   return t < file.topic_count ? t : 0;
+}
+
+std::string help_file_name() {
+  const std::string name = "qnb.hlp";
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec)) return name;
+  // Alphabetical, so that the choice does not depend on the directory's order.
+  std::string found;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    std::string candidate = entry.path().filename().string();
+    if (candidate.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(candidate[i])) == name[i];
+    if (same && (found.empty() || candidate < found)) found = candidate;
+  }
+  return found.empty() ? name : found;
 }
 
 HelpRead read_help_bytes(const char* path, std::vector<uint8_t>* bytes) {

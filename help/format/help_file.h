@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr uint8_t k_help_mark = 20;
@@ -69,6 +70,10 @@ bool read_help_line(const HelpFile& file, uint64_t pos, HelpLine* line, uint64_t
 int help_context_topic(const HelpFile& file, int k);
 
 enum class HelpRead { ok, cannot_open, out_of_memory };
+
+// The help file's name in the current directory: qnb.hlp, or the first name
+// that matches it without regard to case (files copied from DOS are QNB.HLP).
+std::string help_file_name();
 
 // Reads a whole file (at most k_help_file_max_bytes) into bytes.
 HelpRead read_help_bytes(const char* path, std::vector<uint8_t>* bytes);

@@ -17,6 +17,17 @@ TEST(StartupE2E, NoSettingsNoHelpGiveUpAndLeave) {
   EXPECT_EQ(run.snap(0).header, "--- end exit 0 cursor 22,1 bells 1");
 }
 
+TEST(StartupE2E, HelpFileNamedInCapitalsIsFound) {
+  TempDir dir;
+  write_minimal_help_file(dir / "QNB.HLP");
+  QnbOptions options;
+  options.help_file = false;
+  const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> \"Y\" <RET>", options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.snap(1).rows[23].find("Enter name of QNB Database"), std::string::npos);
+  EXPECT_FALSE(run.shows("Help is NOT available"));
+}
+
 TEST(StartupE2E, MessagesOnTheWayOut) {
   // The start-up message, the prompt over the opening title, the exit question.
   QnbOptions options;

@@ -26,13 +26,14 @@ struct ManualRun {
   std::string out;
 };
 
-// Runs qnbman where qnb.hlp holds bytes (no file for an empty text).
-ManualRun run_qnbman(const std::string& bytes) {
+// Runs qnbman where the help file (named file_name) holds bytes (no file for
+// an empty text).
+ManualRun run_qnbman(const std::string& bytes, const std::string& file_name = "qnb.hlp") {
   std::random_device random;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("qnbman_" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(dir);
-  if (!bytes.empty()) write_bytes(dir / "qnb.hlp", bytes);
+  if (!bytes.empty()) write_bytes(dir / file_name, bytes);
   const std::string command = "cd '" + dir.string() + "' && '" QNBMAN_BINARY "' ignored words > out.bin";
   ManualRun run;
   const int status = std::system(command.c_str());
@@ -82,6 +83,12 @@ TEST(Qnbman, OneTopic) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, toc_header() + entry("  Only", 1) + ff + page_header(1) + gap + title_line("  Only") +
                          body({"one", "two"}) + ff);
+}
+
+TEST(Qnbman, HelpFileNamedInCapitalsAsCopiedFromDos) {
+  FixtureFile f;
+  f.topics = {{"Only", {"one"}, 1, 2}};
+  EXPECT_EQ(run_qnbman(help_bytes(f), "QNB.HLP").out, run_qnbman(help_bytes(f)).out);
 }
 
 TEST(Qnbman, ChapterOfSeventyLinesFillsItsPageAndGoesOn) {
