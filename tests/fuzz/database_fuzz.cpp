@@ -1,6 +1,6 @@
 // libFuzzer target: a fuzzed database (address, key and long-field files)
 // opened, every address fetched, its last-name chain looked up, checked for
-// duplicates and unlinked and linked again. Built and run by tools/fuzz_help.sh.
+// duplicates and unlinked and linked again. Built and run by tools/fuzz.sh.
 //
 // Input: two 16-bit lengths (the .QN1 and .QN2 parts), then the bytes of the
 // three files.

@@ -1,5 +1,5 @@
 // libFuzzer target: the Help Manager of qnb on a fuzzed qnb.hlp, walked with
-// fuzzed keys on the headless console. Built and run by tools/fuzz_help.sh.
+// fuzzed keys on the headless console. Built and run by tools/fuzz.sh.
 //
 // Input: one byte picks the screen context, one byte the number of keys,
 // that many key bytes, then the help file.

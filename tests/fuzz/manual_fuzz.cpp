@@ -1,5 +1,5 @@
 // libFuzzer target: qnbman's reading of a help file, from the header to the
-// last line of the manual. Built and run by tools/fuzz_help.sh.
+// last line of the manual. Built and run by tools/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

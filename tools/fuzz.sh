@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the help-file fuzz targets (tests/fuzz) with clang, libFuzzer and
-# AddressSanitizer, and runs each for a while.
+# Builds the fuzz targets of tests/fuzz (the help file reader of both
+# programs, and the database files) with clang, libFuzzer and AddressSanitizer,
+# and runs each for a while.
 #
-#   tools/fuzz_help.sh [SECONDS] [BUILD_DIR]
+#   tools/fuzz.sh [SECONDS] [BUILD_DIR]
 #
 # SECONDS per target (default 60); BUILD_DIR defaults to build-fuzz. The
 # corpora stay in BUILD_DIR/corpus, and crashes in BUILD_DIR/crashes.
@@ -21,17 +22,30 @@ clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
 clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/help_manager_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
   $(pkg-config --libs ncursesw) -o "$out/help_manager_fuzz"
+clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
+  "$src/tests/fuzz/database_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
+  $(pkg-config --libs ncursesw) -o "$out/database_fuzz"
 
 # Seeds: a small help file and the real one; the Help Manager's inputs start
 # with a context byte and a few key bytes.
-mkdir -p "$out/corpus/manual" "$out/corpus/help_manager" "$out/crashes"
+mkdir -p "$out/corpus/manual" "$out/corpus/help_manager" "$out/corpus/database" "$out/crashes"
 "$out/tools/helpc" "$out/seed.hlp" "$src/tests/fuzz/seed_help.txt"
 cp "$out/seed.hlp" "$out/qnb.hlp" "$out/corpus/manual/"
 for f in seed qnb; do
   { printf '\025\006\001\001\004\003\003\002'; cat "$out/$f.hlp"; } > "$out/corpus/help_manager/$f"
 done
 
-for target in manual help_manager; do
+# The database seed: lengths of the .QN1 and .QN2 parts, then an empty
+# database of 10 addresses.
+{
+  printf '\100\000\334\000'
+  printf '\012\000\012\000\000\000\000\000\000\000\001\000\000\000\001\000\000\000\000\024'
+  head -c 44 /dev/zero
+  for i in 1 2 3 4 5 6 7 8 9 10; do printf '\000                   \000\000'; done
+  printf '%30s' ''
+} > "$out/corpus/database/empty"
+
+for target in manual help_manager database; do
   echo "fuzzing $target for $seconds s"
   "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$out/crashes/" "$out/corpus/$target" 2>&1 | tail -n 3
