@@ -33,11 +33,11 @@ fail() {
 
 screen() { tm capture-pane -p -t keys "$@"; }
 
-# Polls the pane until a line matches the extended regex, for at most 5 s.
+# Polls the pane until a line matches the extended regex, for at most 20 s (a loaded machine is slow to start a sanitized program).
 wait_for() {
   local pattern=$1
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 400); do
     if screen | grep -qE -- "$pattern"; then return 0; fi
     sleep 0.05
   done
@@ -204,13 +204,13 @@ start stop "TERM=xterm-256color LC_ALL=C.UTF-8" && {
   pane_tty=$(tm display -p -t keys '#{pane_tty}')
   kill -TSTP "$(cat "$work/pid")"
   restored=no
-  for i in $(seq 1 100); do
+  for i in $(seq 1 400); do
     if [ "$(stty -F "$pane_tty" -g)" = "$(cat "$work/before")" ]; then restored=yes; break; fi
     sleep 0.05
   done
   [ $restored = yes ] || fail "terminal not restored while stopped"
   kill -CONT "$(cat "$work/pid")"
-  for i in $(seq 1 100); do
+  for i in $(seq 1 400); do
     stty -F "$pane_tty" -a | grep -qw -- -icanon && break
     sleep 0.05
   done

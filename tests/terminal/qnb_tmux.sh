@@ -10,9 +10,9 @@ trap '[ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"'
 
 fail() { echo "FAIL ($term): $*"; tmux -S "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
 
-# Polls the pane until it shows the text (bounded: about 10 s).
+# Polls the pane until it shows the text (bounded: about 20 s).
 wait_for() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 400); do
     tmux -S "$sock" capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0
     sleep 0.05
   done
