@@ -33,6 +33,8 @@ int main() {
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   write_manual(file, stdout);
-  std::fflush(stdout);
+  // A manual that did not reach its destination (a full disk) is no
+  // complete manual.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 255;
   return 0;
 }

@@ -155,6 +155,19 @@ TEST(Qnbman, ErrorsGoToStandardOutputWithExitCode255) {
   }
 }
 
+TEST(Qnbman, ManualThatCannotBeWrittenEndsWith255) {
+  std::random_device random;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qnbman_full_" + std::to_string(random()));
+  std::filesystem::create_directories(dir);
+  write_bytes(dir / "qnb.hlp", help_bytes(FixtureFile{{{"T", {"x"}, 1, 0}}, {}, -1}));
+  const std::string command = "cd '" + dir.string() + "' && '" QNBMAN_BINARY "' > /dev/full";
+  const int status = std::system(command.c_str());
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+}
+
 TEST(Qnbman, DamagedFilesGiveWhatTheyHold) {
   FixtureFile f;
   f.topics = {{"One", {"a", "b"}, 1, 0}, {"Two", {"c"}, 3, 0}};
