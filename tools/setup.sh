@@ -1,16 +1,63 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, when it is missing (Debian).
+# Installs what is missing (Debian). `tools/setup.sh` sets up what building and
+# running qnb need; `tools/setup.sh test` also what the tests and benchmarks need.
+# Each need is "CHECK PACKAGE": the check looks for the thing itself (a command,
+# a header, a pkg-config module), and the Debian package is installed only when
+# the check fails, so a machine that has it from elsewhere needs no sudo.
+#   cmd:NAME      a command on PATH
+#   header:PATH   a C++ header the compiler finds
+#   pc:NAME       a pkg-config module
+#   pkg:NAME      a Debian package (only where nothing else can be checked)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang)
+build_needs=(
+  "cmd:cmake cmake"
+  "cmd:ninja ninja-build"
+  "cmd:g++ g++"
+  "cmd:pkg-config pkg-config"
+  "pc:ncursesw libncurses-dev"
+)
+
+test_needs=(
+  "header:gtest/gtest.h libgtest-dev"
+  "header:gmock/gmock.h libgmock-dev"
+  "header:benchmark/benchmark.h libbenchmark-dev"
+  "cmd:tmux tmux"
+  "cmd:clang++ clang"
+  "cmd:man man-db"
+  "cmd:groff groff-base"
+  "cmd:dpkg-shlibdeps dpkg-dev"
+  "cmd:file file"
+)
+
+mode=${1:-build}
+case $mode in
+  build) needs=("${build_needs[@]}") ;;
+  test) needs=("${build_needs[@]}" "${test_needs[@]}") ;;
+  *) echo "usage: tools/setup.sh [build|test]" >&2; exit 2 ;;
+esac
+
+present() {
+  local kind=${1%%:*} name=${1#*:}
+  case $kind in
+    cmd) command -v "$name" >/dev/null 2>&1 ;;
+    header) command -v c++ >/dev/null 2>&1 &&
+      printf '#include <%s>\n' "$name" | c++ -std=c++20 -E -x c++ - >/dev/null 2>&1 ;;
+    pc) command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$name" ;;
+    pkg) dpkg -s "$name" >/dev/null 2>&1 ;;
+    *) echo "setup: unknown check $1" >&2; return 1 ;;
+  esac
+}
+
 missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+for need in "${needs[@]}"; do
+  read -r check package <<<"$need"
+  present "$check" || missing+=("$package")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
