@@ -21,7 +21,7 @@ public:
       std::FILE* f = std::fopen(screen_file_.c_str(), "wb");
       if (f) std::fclose(f);
     }
-    apply_printer_events();
+    applied_.assign(events_.size(), false);
   }
 
   KeyCode read_raw_key() override {
@@ -29,20 +29,24 @@ public:
       const ScriptEvent& ev = events_[next_++];
       if (ev.kind == ScriptEvent::snap) {
         dump("--- snap " + std::to_string(++snaps_));
-      } else {
+      } else if (!applied_[next_ - 1]) {
         printer_status_[ev.port - 1] = ev.status;
       }
     }
     if (next_ >= events_.size()) host_exit(3);
-    const KeyCode k = events_[next_++].code;
-    apply_printer_events();
-    return k;
+    return events_[next_++].code;
   }
 
   bool key_waiting() override {
-    // Snapshots and printer settings in between do not hide a marked key.
+    // Printer settings before the next key take effect now, so that a
+    // running job's keyboard polls see them; snapshots wait for a key read
+    // and do not hide a marked key.
     for (size_t i = next_; i < events_.size(); ++i) {
       if (events_[i].kind == ScriptEvent::key) return events_[i].typed_ahead;
+      if (events_[i].kind == ScriptEvent::printer_status && !applied_[i]) {
+        printer_status_[events_[i].port - 1] = events_[i].status;
+        applied_[i] = true;
+      }
     }
     return false;
   }
@@ -57,15 +61,6 @@ public:
   int printer_status(int port) const { return printer_status_[port - 1]; }
 
 private:
-  // Printer settings right after a key take effect before the program's next
-  // status read, not only at its next key read.
-  void apply_printer_events() {
-    while (next_ < events_.size() && events_[next_].kind == ScriptEvent::printer_status) {
-      printer_status_[events_[next_].port - 1] = events_[next_].status;
-      ++next_;
-    }
-  }
-
   void dump(const std::string& header) {
     if (screen_file_.empty()) return;
     std::string out = header + " cursor " + std::to_string(video_cursor_row()) + "," +
@@ -101,6 +96,7 @@ private:
 
   std::vector<ScriptEvent> events_;
   size_t next_ = 0;
+  std::vector<bool> applied_;  // printer settings key_waiting has already made
   std::string screen_file_;
   bool attrs_;
   bool mono_;

@@ -1,0 +1,16 @@
+#include "print/print_state.h"
+
+#include "platform/printer_port.h"
+#include "print/label_render.h"
+#include "print/printer.h"
+
+FormSpec current_form;
+std::string current_form_name;
+
+void reset_print_state() {
+  clear_form(current_form);
+  current_form_name.clear();
+  label_run = LabelRun{};
+  reset_printer_state();
+  reset_printer_port_state();
+}
