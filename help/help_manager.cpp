@@ -14,24 +14,10 @@
 #include "shell/screen.h"
 #include "shell/shell_state.h"
 
-#ifndef QNB_DATA_DIR
-#define QNB_DATA_DIR ""
-#endif
-
 namespace {
 
 constexpr int k_page_first_row = 3;
 constexpr int k_page_last_row = 22;  // 20 lines to a screen page
-
-// qnb.hlp of the current directory first, then the installed one.
-HelpRead load_help_bytes(std::vector<uint8_t>* bytes) {
-  HelpRead result = read_help_bytes(help_file_name().c_str(), bytes);
-  const std::string installed = QNB_DATA_DIR;
-  if (result == HelpRead::cannot_open && !installed.empty()) {
-    result = read_help_bytes((installed + "/qnb.hlp").c_str(), bytes);
-  }
-  return result;
-}
 
 void centre_reverse(int row, const char* text) {
   const uint8_t keep = normal_attr;
@@ -217,7 +203,7 @@ void browse_help(const HelpFile& file) {
 
 void load_help_contexts() {
   std::vector<uint8_t> bytes;
-  if (load_help_bytes(&bytes) != HelpRead::ok) {
+  if (load_help_file(&bytes) != HelpRead::ok) {
     for (uint16_t& entry : help_context_table) entry = 0;
     show_error("Help is NOT available");
     return;
@@ -233,7 +219,7 @@ void help_manager() {
   int cursor_row = 1, cursor_col = 1;
   get_cursor(&cursor_row, &cursor_col);
   std::vector<uint8_t> bytes;
-  const HelpRead read = load_help_bytes(&bytes);
+  const HelpRead read = load_help_file(&bytes);
   if (read == HelpRead::cannot_open) {
     show_error("Cannot open help file");
     return;

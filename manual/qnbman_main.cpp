@@ -1,24 +1,54 @@
-// qnbman: prints qnb.hlp of the current directory as a manual on standard
-// output. Arguments are ignored; the exit code is 0, or 255 after an error.
+// qnbman: prints qnb.hlp as a manual on standard output. The exit code is 0,
+// or 255 after an error. --help and --version answer; other arguments are
+// ignored.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "help/format/help_file.h"
 #include "manual/manual.h"
+#include "platform/std_streams.h"
+#include "platform/version.h"
 
 namespace {
 
 int fail(const char* message) {
   std::fputs(message, stdout);
   std::fflush(stdout);
+  // Sent into a file, the message would be hidden inside the "manual".
+  if (!stdout_is_terminal()) std::fprintf(stderr, "qnbman: %s\n", message);
   return 255;
+}
+
+// The answer to --help or --version, if one of them was given.
+bool answer_option(int argc, char** argv, int* code) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs("usage: qnbman > FILE\n"
+                 "Writes the help file qnb.hlp (of the current directory, else the installed one)\n"
+                 "as a manual with a table of contents to standard output.\n"
+                 "  --help     this text\n"
+                 "  --version  the version\n",
+                 stdout);
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::fprintf(stdout, "qnbman %s (Tovel Quenby Plus Help Manual, %s)\n", k_build_version,
+                   k_program_version_text);
+    } else {
+      continue;
+    }
+    *code = std::fflush(stdout) == 0 ? 0 : 255;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int code = 0;
+  if (answer_option(argc, argv, &code)) return code;
   std::vector<uint8_t> bytes;
-  switch (read_help_bytes(help_file_name().c_str(), &bytes)) {
+  switch (load_help_file(&bytes)) {
     case HelpRead::cannot_open:
       return fail("ERROR: cannot open help file");
     case HelpRead::out_of_memory:
@@ -35,6 +65,9 @@ int main() {
   write_manual(file, stdout);
   // A manual that did not reach its destination (a full disk) is no
   // complete manual.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 255;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("qnbman: the manual could not be written in full\n", stderr);
+    return 255;
+  }
   return 0;
 }

@@ -27,23 +27,25 @@ constexpr KeyCode k_shift_tab = -15;
 
 constexpr KeyCode f_key(int n) { return -58 - n; }
 constexpr KeyCode shift_f(int n) { return -83 - n; }
-constexpr KeyCode ctrl_f(int n) { return -93 - n; }
-constexpr KeyCode alt_f(int n) { return -103 - n; }
 
 // xterm's modifier parameter is 1 plus these bits.
 constexpr unsigned k_shift = 1, k_alt = 2, k_ctrl = 4, k_meta = 8;
 
-// The grey keys. with_ctrl is the PC's Ctrl code, or k_no_key where the PC
-// had none that fits one byte (Ctrl-Up, Ctrl-PgUp ...); those are dropped.
+// A typed character of code page 437 code c arrives as c - 256, the code of
+// the PC's extended key with scan code 256 - c, and the field editor types
+// such codes. So the modified keys that the program does not use (Alt with
+// a letter, Shift-F1 ... Shift-F8, Ctrl and Alt with a function key, Ctrl
+// with a grey key other than Home) are dropped here: Alt-A would otherwise
+// type Γ, Shift-F1 ¼, Ctrl-Left ì and Ctrl-F1 ó.
 struct NavKey {
   KeyCode plain;
   KeyCode with_ctrl;
 };
 constexpr NavKey k_home{-71, -119}, k_up{-72, k_no_key}, k_pgup{-73, k_no_key},
-    k_left{-75, -115}, k_right{-77, -116}, k_end{-79, -117}, k_down{-80, k_no_key},
-    k_pgdn{-81, -118}, k_ins{-82, k_no_key}, k_del{-83, k_no_key};
+    k_left{-75, k_no_key}, k_right{-77, k_no_key}, k_end{-79, k_no_key}, k_down{-80, k_no_key},
+    k_pgdn{-81, k_no_key}, k_ins{-82, k_no_key}, k_del{-83, k_no_key};
 
-// Shift leaves a grey key's code alone on a PC; Alt and Meta forms had none.
+// Shift leaves a grey key's code alone on a PC.
 KeyCode nav_key(NavKey k, unsigned mods) {
   if (mods & (k_alt | k_meta)) return k_no_key;
   if (mods & k_ctrl) return k.with_ctrl;
@@ -53,21 +55,16 @@ KeyCode nav_key(NavKey k, unsigned mods) {
 // F11 and F12 are dropped: the PC's keyboard service had no code for them
 // (0x85 and up would not survive the one-byte form keys are stored in).
 KeyCode function_key(int n, unsigned mods) {
-  if (n < 1 || n > 10 || (mods & k_meta)) return k_no_key;
-  if (mods & k_alt) return (mods & (k_ctrl | k_shift)) ? k_no_key : alt_f(n);
-  if (mods & k_ctrl) return (mods & k_shift) ? k_no_key : ctrl_f(n);
-  if (mods & k_shift) return shift_f(n);
+  if (n < 1 || n > 10 || (mods & (k_meta | k_alt | k_ctrl))) return k_no_key;
+  if (mods & k_shift) return n >= 9 ? shift_f(n) : k_no_key;
   return f_key(n);
 }
 
-// The PC's scan codes of Alt-A ... Alt-Z.
-constexpr KeyCode k_alt_letter[26] = {-30, -48, -46, -32, -18, -33, -34, -35, -23,
-                                      -36, -37, -38, -50, -49, -24, -25, -16, -19,
-                                      -31, -20, -22, -47, -17, -45, -21, -44};
-
-KeyCode alt_letter(int c) {
-  if (c >= 'a' && c <= 'z') return k_alt_letter[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return k_alt_letter[c - 'A'];
+// ESC and a key at once is Alt and that key. Alt-1 ... Alt-9 and Alt-0 are
+// F1 ... F10, for desktop terminals that keep F1 and F10 for themselves.
+KeyCode alt_key(int c) {
+  if (c >= '1' && c <= '9') return f_key(c - '0');
+  if (c == '0') return f_key(10);
   return k_no_key;
 }
 
@@ -203,7 +200,7 @@ private:
       utf8(b);  // Alt with a non-ASCII character: consumed, no key
       return k_no_key;
     } else {
-      return alt_letter(b);
+      return alt_key(b);
     }
     if (key) return *key;
     if (incomplete_) return k_no_key;
@@ -280,7 +277,7 @@ private:
   // Pre: ESC O has just been read.
   std::optional<KeyCode> ss3() {
     int b = in_.next(decoder_.sequence_ms);
-    if (b < 0) return alt_letter('O');
+    if (b < 0) return k_no_key;  // Alt-O
     seen_ += static_cast<char>(b);
     std::string params;
     while ((b >= '0' && b <= '9') || b == ';') {
@@ -366,8 +363,8 @@ const std::vector<std::pair<std::string_view, KeyCode>>& capability_table() {
         {"kcbt", -15},  {"kbs", 8},     {"kent", 13},  {"ka1", -71},    {"ka3", -73},
         {"kc1", -79},   {"kc3", -81},   {"kHOM", -71}, {"kEND", -79},   {"kLFT", -75},
         {"kRIT", -77},  {"kPRV", -73},  {"kNXT", -81}, {"kIC", -82},    {"kDC", -83},
-        {"kri", -72},   {"kind", -80},  {"kHOM5", -119}, {"kEND5", -117}, {"kLFT5", -115},
-        {"kRIT5", -116}, {"kNXT5", -118},
+        {"kri", -72},   {"kind", -80},  {"kHOM5", -119}, {"kEND5", k_no_key}, {"kLFT5", k_no_key},
+        {"kRIT5", k_no_key}, {"kNXT5", k_no_key},
     };
     static const char* const f_names[] = {
         "kf1",  "kf2",  "kf3",  "kf4",  "kf5",  "kf6",  "kf7",  "kf8",  "kf9",  "kf10",
@@ -376,10 +373,15 @@ const std::vector<std::pair<std::string_view, KeyCode>>& capability_table() {
         "kf49", "kf50", "kf51", "kf52", "kf53", "kf54", "kf55", "kf56", "kf57", "kf58",
     };
     // xterm numbers F1-F12 plain, then 12 more each for Shift, Ctrl, Ctrl-Shift
-    // and Alt; the PC had codes for F1-F10 with Shift, Ctrl and Alt.
-    const KeyCode bases[] = {-58, -83, -93, -103};
+    // and Alt. Of the modified ones the program uses Shift-F9 and Shift-F10;
+    // the others are known so as to be dropped.
     for (int group = 0; group < 4; ++group) {
-      for (int n = 1; n <= 10; ++n) t.emplace_back(f_names[group * 10 + n - 1], bases[group] - n);
+      for (int n = 1; n <= 10; ++n) {
+        KeyCode code = k_no_key;
+        if (group == 0) code = f_key(n);
+        if (group == 1 && n >= 9) code = shift_f(n);
+        t.emplace_back(f_names[group * 10 + n - 1], code);
+      }
     }
     return t;
   }();

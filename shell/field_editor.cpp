@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "help/help_manager.h"
+#include "platform/keys.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -86,6 +87,14 @@ void redraw_from_cursor(const char* buffer) {
   normal_attr = entry_attr;
   put_chars(f.row, f.col + (at - f.offset), last_pos(f) - at + 1, buffer + at);
   normal_attr = keep;
+}
+
+// A character of code page 437 above 127 arrives as its code - 256, as the
+// PC gave the characters typed with Alt and the numeric pad. It is typed
+// unless that code is one of the program's keys (ë is Ctrl-Home); 255 is a
+// blank that would not show, so it is refused like a key.
+bool typed_high_character(KeyCode k) {
+  return k >= -128 && k <= -2 && typed_character_key(k + 256) == k;
 }
 
 void type_char(char* buffer, KeyCode k) {
@@ -258,7 +267,11 @@ KeyCode edit_fields(char* buffer, const KeySet& terminators) {
         return k;
       default:
         if (in_set(terminators, k)) return k;
-        signal_error();
+        if (typed_high_character(k)) {
+          type_char(buffer, k);
+        } else {
+          signal_error();
+        }
         break;
     }
   }

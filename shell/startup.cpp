@@ -7,6 +7,7 @@
 #include "db/db_state.h"
 #include "help/help_contexts.h"
 #include "help/help_manager.h"
+#include "platform/version.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -146,7 +147,7 @@ void show_title_screen(bool closing) {
   const char* name = " T O V E L   Q U E N B Y   P L U S ";
   put_text(16, 21, name);
   recolour(16, 21, 15, static_cast<int>(std::strlen(name)));
-  center_text(17, "Version  2.3");
+  center_text(17, k_program_version_text);
   draw_box(19, 15, 23, 65);
   center_in_box(20, "Addresses, mailing lists and labels");
   center_in_box(22, "Press F10 on any screen for help");

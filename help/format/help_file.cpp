@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/data_dirs.h"
+
 namespace {
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -120,5 +122,14 @@ HelpRead read_help_bytes(const char* path, std::vector<uint8_t>* bytes) {
   if (result == HelpRead::ok && bytes->empty() && std::ferror(f)) result = HelpRead::cannot_open;
   std::fclose(f);
   if (result != HelpRead::ok) bytes->clear();
+  return result;
+}
+
+HelpRead load_help_file(std::vector<uint8_t>* bytes) {
+  HelpRead result = read_help_bytes(help_file_name().c_str(), bytes);
+  for (const std::string& dir : data_directories()) {
+    if (result != HelpRead::cannot_open) break;
+    result = read_help_bytes((dir + "/qnb.hlp").c_str(), bytes);
+  }
   return result;
 }

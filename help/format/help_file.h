@@ -77,3 +77,7 @@ std::string help_file_name();
 
 // Reads a whole file (at most k_help_file_max_bytes) into bytes.
 HelpRead read_help_bytes(const char* path, std::vector<uint8_t>* bytes);
+
+// The help file as both programs look for it: qnb.hlp of the current
+// directory first, then the installed one (data_directories).
+HelpRead load_help_file(std::vector<uint8_t>* bytes);

@@ -109,7 +109,8 @@ TEST(MacroE2E, DamagedMacroFilesEndCleanly) {
       {"WRONG", std::string(256, '\x13'), "MACRO is not compatible with QNB Plus"},
       {"ODD", std::string("\x14") + std::string(299, 'a'), nullptr},   // plays what it holds
       {"NOEND", std::string("\x14") + std::string(255, 'b'), nullptr},
-      {"JUNK", std::string("\x14") + std::string(511, '\xF3'), "Cannot continue MACRO - error encountered"},
+      // 255 is no key and no character that can be typed.
+      {"JUNK", std::string("\x14") + std::string(511, '\xFF'), "Cannot continue MACRO - error encountered"},
   };
   for (const Case& c : cases) {
     std::ofstream(dir / (std::string(c.name) + ".CMD"), std::ios::binary) << c.bytes;

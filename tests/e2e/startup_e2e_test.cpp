@@ -145,16 +145,59 @@ TEST(StartupE2E, MonochromeUsesFixedAttributes) {
   EXPECT_EQ(dump_attr(menu, 8, (81 - 12) / 2 + 1), 0x07);
 }
 
-TEST(StartupE2E, CommandLineDatabaseNameIsCutTo65Characters) {
-  // 71 characters: the cut leaves the name MAI of the long directory.
-  const std::string name = "\\" + std::string(60, 'D') + "\\MAILBOXES";
-  QnbOptions options;
-  options.args = {name};
-  const QnbRun run = run_qnb("<SNAP> \"N\" <SNAP> <ESC> \"y\" <RET>", options);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.snap(1).rows[10].find("QNB Database MAI not found"), std::string::npos);
-  EXPECT_NE(run.snap(2).rows[24].find(name.substr(0, 65)), std::string::npos);
-  EXPECT_EQ(run.snap(2).rows[24].find(name.substr(0, 66)), std::string::npos);
+// What both programs answer from their arguments alone. qnb's standard input
+// is not a terminal here, so a case that got as far as the terminal says so.
+TEST(StartupE2E, CommandLineAnswers) {
+  TempDir with_help;
+  write_minimal_help_file(with_help / "qnb.hlp");
+  TempDir without_help;
+  const std::string long_dir = "/" + std::string(60, 'D');
+  struct Case {
+    const char* program;
+    std::string args;  // as the shell reads them
+    bool help_here;
+    const char* out;   // a text stdout holds; nullptr: empty
+    const char* err;   // the same for stderr
+    int exit_code;
+  } cases[] = {
+      {QNB_BINARY, "--help", false, "usage: qnb [/P]", nullptr, 0},
+      {QNB_BINARY, "/M --version", false, "qnb " QNB_VERSION " (Tovel Quenby Plus, Version  2.3)", nullptr, 0},
+      {QNB_BINARY, "--bogus", false, nullptr, "qnb: unknown option --bogus\nusage: qnb [/P]", 2},
+      {QNB_BINARY, "/M MAIL --colour", false, nullptr, "unknown option --colour", 2},
+      // DOS switch letters stay as they are: "--" and "-q" are switches.
+      {QNB_BINARY, "-- -q /Z", false, nullptr, "qnb: standard input is not a terminal", 2},
+      {QNB_BINARY, "'" + long_dir + "/MAIL'", false, nullptr,
+       "is longer than 65 characters\nqnb: map a drive to its directory instead: QNB_DRIVE_D=" , 2},
+      {QNB_BINARY, "'/home/my data/MAIL'", false, nullptr,
+       "\"/home/my data/MAIL\" holds a blank\nqnb: map a drive to its directory instead: QNB_DRIVE_D='/home/my data' qnb D:MAIL", 2},
+      {QNB_BINARY, "'" + long_dir + "/MAI'", false, nullptr, "qnb: standard input is not a terminal", 2},  // 65
+      {QNBMAN_BINARY, "--help", false, "usage: qnbman", nullptr, 0},
+      {QNBMAN_BINARY, "x --version", false, "qnbman " QNB_VERSION " (Tovel Quenby Plus Help Manual, Version  2.3)",
+       nullptr, 0},
+      // Into a file, the error is also said where it can be seen.
+      {QNBMAN_BINARY, "", false, "ERROR: cannot open help file", "qnbman: ERROR: cannot open help file", 255},
+      {QNBMAN_BINARY, "--bogus extra", true, "Tovel Quenby Plus Help Manual Table of Contents", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string where = (c.help_here ? with_help : without_help).path.string();
+    const std::string cmd = "cd '" + where + "' && env -u QNB_KEYS '" + c.program + "' " + c.args +
+                            " </dev/null >out 2>err";
+    const int status = std::system(cmd.c_str());
+    const std::string label = std::string(c.program).substr(std::string(c.program).rfind('/') + 1) + " " + c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << label;
+    const std::string out = read_text_file(where + "/out");
+    const std::string err = read_text_file(where + "/err");
+    if (c.out) {
+      EXPECT_NE(out.find(c.out), std::string::npos) << label << ": " << out;
+    } else {
+      EXPECT_EQ(out, "") << label;
+    }
+    if (c.err) {
+      EXPECT_NE(err.find(c.err), std::string::npos) << label << ": " << err;
+    } else {
+      EXPECT_EQ(err, "") << label;
+    }
+  }
 }
 
 TEST(StartupE2E, BadKeyFileStopsBeforeDrawing) {
@@ -173,16 +216,6 @@ TEST(StartupE2E, NoTerminalNoKeysFile) {
   const int status = std::system(cmd.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(read_text_file(dir / "err").find("not a terminal"), std::string::npos);
-}
-
-TEST(StartupE2E, HelpAndVersion) {
-  TempDir dir;
-  const std::string cmd = "'" QNB_BINARY "' --help >'" + (dir / "out").string() + "' && '" QNB_BINARY "' --version >>'" +
-                          (dir / "out").string() + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  const std::string out = read_text_file(dir / "out");
-  EXPECT_NE(out.find("usage: qnb"), std::string::npos);
-  EXPECT_NE(out.find("2.3"), std::string::npos);
 }
 
 }  // namespace

@@ -77,15 +77,17 @@ TEST(DecodeKey, XtermAndTmuxForms) {
 
 TEST(DecodeKey, XtermModifiers) {
   expect_each({
-      // Shift-F1 ... Shift-F10.
-      {"\x1b[1;2P", -84}, {"\x1b[1;2Q", -85}, {"\x1b[1;2R", -86}, {"\x1b[1;2S", -87},
-      {"\x1b[15;2~", -88}, {"\x1b[17;2~", -89}, {"\x1b[18;2~", -90}, {"\x1b[19;2~", -91},
-      {"\x1bO2P", -84},  // older xterm
-      // Ctrl and Alt function keys as the PC numbers them.
-      {"\x1b[1;5P", -94}, {"\x1b[21;5~", -103}, {"\x1b[1;3P", -104}, {"\x1b[21;3~", -113},
-      // Ctrl with the grey keys the PC had a Ctrl code for.
-      {"\x1b[1;5F", -117}, {"\x1b[1;5D", -115}, {"\x1b[1;5C", -116}, {"\x1b[6;5~", -118},
-      {"\x1b[5H", -119},
+      // Shift-F9 and Shift-F10; Shift-F1 ... Shift-F8 would arrive as the
+      // codes of typed characters (¼, ½, ...) and are dropped.
+      {"\x1b[20;2~", -92}, {"\x1b[21;2~", -93},
+      {"\x1b[1;2P", k_no_key}, {"\x1b[1;2S", k_no_key}, {"\x1b[15;2~", k_no_key}, {"\x1b[19;2~", k_no_key},
+      {"\x1bO2P", k_no_key},  // older xterm
+      // Ctrl-Home is the one modified grey key the program uses.
+      {"\x1b[1;5H", -119}, {"\x1b[5H", -119},
+      // Ctrl and Alt with function and grey keys would arrive as the codes
+      // of typed characters (Ctrl-F1 as ó, Ctrl-Left as ì): dropped.
+      {"\x1b[1;5P", k_no_key}, {"\x1b[21;5~", k_no_key}, {"\x1b[1;3P", k_no_key}, {"\x1b[21;3~", k_no_key},
+      {"\x1b[1;5F", k_no_key}, {"\x1b[1;5D", k_no_key}, {"\x1b[1;5C", k_no_key}, {"\x1b[6;5~", k_no_key},
       // Shift leaves a grey key as it is.
       {"\x1b[1;2A", -72}, {"\x1b[1;2H", -71}, {"\x1b[3;2~", -83},
       // No PC code: dropped.
@@ -99,13 +101,13 @@ TEST(DecodeKey, LinuxConsoleAndRxvtForms) {
       {"\x1b[[A", -59}, {"\x1b[[B", -60}, {"\x1b[[C", -61}, {"\x1b[[D", -62}, {"\x1b[[E", -63},
       {"\x1b[1~", -71}, {"\x1b[4~", -79}, {"\x1b\t", -15},
       // The Linux console's default keymap gives Shift-F3 ... Shift-F10 as
-      // F13 ... F20; Shift-F1 and Shift-F2 come as F11 and F12, dropped.
-      {"\x1b[25~", -86}, {"\x1b[26~", -87}, {"\x1b[28~", -88}, {"\x1b[29~", -89},
-      {"\x1b[31~", -90}, {"\x1b[32~", -91}, {"\x1b[33~", -92}, {"\x1b[34~", -93},
+      // F13 ... F20 (only Shift-F9 and Shift-F10 are used); Shift-F1 and
+      // Shift-F2 come as F11 and F12, dropped.
+      {"\x1b[25~", k_no_key}, {"\x1b[32~", k_no_key}, {"\x1b[33~", -92}, {"\x1b[34~", -93},
       {"\x1b[23~", k_no_key}, {"\x1b[24~", k_no_key},
       // rxvt.
       {"\x1b[11~", -59}, {"\x1b[14~", -62}, {"\x1b[7~", -71}, {"\x1b[8~", -79},
-      {"\x1b[7^", -119}, {"\x1b[2$", -82}, {"\x1b[a", -72}, {"\x1bOd", -115}, {"\x1bOc", -116},
+      {"\x1b[7^", -119}, {"\x1b[2$", -82}, {"\x1b[a", -72}, {"\x1bOd", k_no_key}, {"\x1bOc", k_no_key},
       // The keypad in application mode (Num Lock off).
       {"\x1bOM", 13}, {"\x1bOw", -71}, {"\x1bOy", -73}, {"\x1bOp", -82}, {"\x1bOn", -83},
       {"\x1bOu", k_no_key}, {"\x1bOk", '+'},
@@ -141,9 +143,14 @@ TEST(DecodeKey, EscapeAloneAndAlt) {
   EXPECT_EQ(decode_all({"\x1b", "x"}), (std::vector<KeyCode>{27, 'x'}));
   EXPECT_EQ(decode_all({"\x1b\x1b"}), (std::vector<KeyCode>{27, 27}));
   EXPECT_EQ(decode_all({"\x1b\x1b[A"}), (std::vector<KeyCode>{27, -72}));
-  // ESC with a letter at once is Alt and that letter, as the PC coded it.
-  expect_each({{"\x1bx", -45}, {"\x1b" "A", -30}, {"\x1bq", -16}, {"\x1bO", -24},
-               {"\x1b" "1", k_no_key}, {"\x1b\r", k_no_key}, {"\x1b\xc3\xa9", k_no_key}});
+  // ESC with a digit at once is Alt and the digit: Alt-1 ... Alt-0 are
+  // F1 ... F10. Alt with a letter would be the code of a typed Greek or
+  // line character (Alt-A of Γ): dropped.
+  expect_each({{"\x1b" "1", -59}, {"\x1b" "2", -60}, {"\x1b" "9", -67}, {"\x1b" "0", -68},
+               {"\x1bx", k_no_key}, {"\x1b" "A", k_no_key}, {"\x1bq", k_no_key}, {"\x1bO", k_no_key},
+               {"\x1b\r", k_no_key}, {"\x1b\xc3\xa9", k_no_key}});
+  // A digit after the ESC time is a digit.
+  EXPECT_EQ(decode_all({"\x1b", "0"}), (std::vector<KeyCode>{27, '0'}));
 }
 
 TEST(DecodeKey, PartialSequences) {
@@ -151,7 +158,7 @@ TEST(DecodeKey, PartialSequences) {
   EXPECT_EQ(decode_all({"\x1b[1;", "A"}), (std::vector<KeyCode>{k_no_key, 'A'}));
   EXPECT_EQ(decode_all({"\x1b[", "A"}), (std::vector<KeyCode>{k_no_key, 'A'}));
   EXPECT_EQ(decode_all({"\x1b[[", "A"}), (std::vector<KeyCode>{k_no_key, 'A'}));
-  EXPECT_EQ(decode_all({"\x1bO", "P"}), (std::vector<KeyCode>{-24, 'P'}));
+  EXPECT_EQ(decode_all({"\x1bO", "P"}), (std::vector<KeyCode>{k_no_key, 'P'}));
   // A byte that cannot belong to a sequence starts the next key.
   EXPECT_EQ(decode_all({"\x1b[1\r"}), (std::vector<KeyCode>{k_no_key, 13}));
   EXPECT_EQ(decode_all({"\x1b[1\x1b[B"}), (std::vector<KeyCode>{k_no_key, -80}));
@@ -192,8 +199,8 @@ TEST(DecodeKey, TerminfoTableFillsGapsOnly) {
 
 TEST(KeyForCapability, Names) {
   const std::vector<std::pair<const char*, KeyCode>> cases = {
-      {"kf1", -59},   {"kf10", -68}, {"kf13", -84},  {"kf22", -93},  {"kf25", -94},
-      {"kf49", -104}, {"khome", -71}, {"kend", -79}, {"kHOM5", -119}, {"kcbt", -15},
+      {"kf1", -59},   {"kf10", -68}, {"kf13", k_no_key},  {"kf22", -93},  {"kf25", k_no_key},
+      {"kf49", k_no_key}, {"khome", -71}, {"kend", -79}, {"kHOM5", -119}, {"kcbt", -15},
       {"kbs", 8},     {"kich1", -82}, {"knp", -81},
   };
   for (const auto& [name, code] : cases) {
@@ -221,7 +228,7 @@ TEST(DecodeKey, TerminfoEntriesDecode) {
     with_table.terminfo_keys = listed;
     for (const KeySequence& s : listed) {
       // These number Shift-F3 as F13; LinuxConsoleAndRxvtForms covers them.
-      if (f11_is_shift_f1 && s.code <= -84 && s.code >= -93) continue;
+      if (f11_is_shift_f1 && (s.code == k_no_key || (s.code <= -84 && s.code >= -93))) continue;
       EXPECT_EQ(decode_all({s.bytes}), std::vector<KeyCode>{s.code})
           << term << " " << testing::PrintToString(s.bytes);
       EXPECT_EQ(decode_all({s.bytes}, with_table), std::vector<KeyCode>{s.code}) << term;

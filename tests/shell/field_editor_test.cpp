@@ -231,7 +231,10 @@ TEST_F(FieldEditorTest, EditingKeys) {
       {"Backspace at the first position", 0, "<BS>", "abcd", "wxyz", 0, 1, true},
       {"Ctrl-C blanks the field", 2, "<C-C>", "    ", "wxyz", 0, 0, true},
       {"Ctrl-Home blanks everything", 2, "<CHOME>", "    ", "    ", 0, 0, true},
-      {"Alt-numpad 130 is refused", 1, "<K:-126>", "abcd", "wxyz", 1, 1, false},
+      // Characters above 127 arrive as their code - 256, as Alt-numpad gave them.
+      {"é (130) is typed", 1, "<K:-126>", "a\x82" "cd", "wxyz", 2, 0, true},
+      {"Ç (128) and ■ (254) are typed", 0, "<K:-128> <K:-2>", "\x80\xFE" "cd", "wxyz", 2, 0, true},
+      {"255, a blank that would not show, is refused", 1, "<K:-1>", "abcd", "wxyz", 1, 1, false},
       {"control key outside the set", 1, "<C-A>", "abcd", "wxyz", 1, 1, false},
       {"extended key outside the set", 1, "<PGDN>", "abcd", "wxyz", 1, 1, false},
       {"Ctrl-D outside the Address Manager", 1, "<C-D> <F7>", "abcd", "wxyz", 1, 2, false},
