@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -16,3 +17,7 @@ std::unique_ptr<Console> make_terminal_console(std::string* error);
 // The simulated status of printer port 1-4 set by the key file, or -1 when
 // the console does not simulate it.
 int console_printer_status(int port);
+
+// The notice a terminal smaller than 80 x 25 shows, with its size, as lines
+// that fit its width.
+std::vector<std::string> too_small_notice(int cols, int rows);

@@ -16,6 +16,7 @@
 #include <deque>
 #include <langinfo.h>
 #include <string>
+#include <vector>
 
 #include <ncursesw/curses.h>
 
@@ -25,6 +26,33 @@
 #include "platform/terminal_signals.h"
 #include "platform/terminfo_keys.h"
 #include "platform/video.h"
+
+std::vector<std::string> too_small_notice(int cols, int rows) {
+  const std::string text = "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+                           ". Please make it at least 80 x 25 to continue.";
+  std::vector<std::string> lines;
+  const size_t width = cols > 0 ? static_cast<size_t>(cols) : 1;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    // A word wider than the window is cut into window-wide pieces.
+    while (word.size() > width) {
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 namespace {
 
@@ -82,7 +110,8 @@ public:
     use_tioctl(TRUE);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-      *error = std::string("unknown terminal type ") + term;
+      *error = std::string("unknown terminal type ") + term +
+               "; try TERM=xterm-256color, or install the ncurses-term package for its description";
       return false;
     }
     set_term(screen_);
@@ -256,10 +285,11 @@ private:
     last_render_ = Clock::now();
     if (too_small_) {
       if (notice_shown_) return;
-      static const char notice[] = "Please make this terminal at least 80 x 25 to continue.";
       erase();
       attrset(A_NORMAL);
-      mvaddnstr(0, 0, notice, COLS);
+      const std::vector<std::string> lines = too_small_notice(COLS, LINES);
+      for (size_t i = 0; i < lines.size() && static_cast<int>(i) < LINES; ++i)
+        mvaddnstr(static_cast<int>(i), 0, lines[i].c_str(), COLS);
       refresh();
       notice_shown_ = true;
       return;

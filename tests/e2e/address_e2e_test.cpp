@@ -448,3 +448,40 @@ TEST(AddressE2E, ReadOnlyDatabaseRefusesAddAndModify) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters of code page 437 above 127 typed on the keyboard go into the
+// fields as their bytes; a macro records and replays them unchanged.
+TEST(AddressE2E, AccentedLettersAreTypedRecordedAndReplayed) {
+  const std::string first = pad("Jos\x82", 15);
+  const std::string last = pad("M\x81ller", 20);
+  TempDir dir;
+  const QnbRun run = run_qnb_in(dir.path,
+                                std::string(k_install) +
+                                    "<SF9> \"acc\" <RET> \"A\" \"A\" \"Mr\" <RET> \"José\" <RET> <RET> \"Müller\" <SNAP>"
+                                    " <END> <ESC> <ESC> <SF9>" +
+                                    " <ESC> \"N\" \"Y\" <SPACE>",
+                                k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_NE(row(run.snap(1), 7).find("[José           ]   [ ]   [Müller              ]"), std::string::npos)
+      << row(run.snap(1), 7);
+  EXPECT_EQ(bells(run.snap(1)), 0);
+  EXPECT_EQ(record_bytes(read_text_file(dir / "MAIL.QN1"), 1).substr(10, 15), first);
+  EXPECT_EQ(record_bytes(read_text_file(dir / "MAIL.QN1"), 1).substr(26, 20), last);
+  const std::string macro = read_text_file(dir / "ACC.CMD");
+  EXPECT_NE(macro.find("Jos\x82\r"), std::string::npos);
+  EXPECT_NE(macro.find("M\x81ller"), std::string::npos);
+
+  // Played back into a new database: the same bytes.
+  TempDir again;
+  fs::copy_file(dir / "ACC.CMD", again / "ACC.CMD");
+  QnbOptions options = k_options;
+  options.args = {"MAIL", "@ACC"};
+  const QnbRun play = run_qnb_in(again.path, std::string(k_install) + "<ESC> \"N\" \"Y\" <SPACE>", options);
+  ASSERT_EQ(play.exit_code, 0);
+  EXPECT_EQ(record_bytes(read_text_file(again / "MAIL.QN1"), 1).substr(10, 15), first);
+  EXPECT_EQ(record_bytes(read_text_file(again / "MAIL.QN1"), 1).substr(26, 20), last);
+}
+
+}  // namespace

@@ -190,7 +190,7 @@ start ascii "TERM=xterm-256color LC_ALL=C" && {
 start resize "TERM=xterm-256color LC_ALL=C.UTF-8" && {
   check_key -l 97 a
   tm resize-window -t keys -x 60 -y 20
-  wait_for 'at least 80 x 25' || fail "no notice in a 60 x 20 terminal"
+  wait_for 'This terminal is 60 x 20. Please make it at least 80 x 25' || fail "no notice with the size in a 60 x 20 terminal"
   tm send-keys -t keys -l x
   sleep 0.2
   tm resize-window -t keys -x 100 -y 30
