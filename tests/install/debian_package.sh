@@ -29,7 +29,14 @@ flock -w 600 9 || skip "another package test holds the lock"
 status_of() { dpkg-query -W -f='${db:Status-Status}' qnb 2>/dev/null; }
 case $(status_of) in
   "" | not-installed | config-files) ;;
-  *) skip "a qnb package is installed on this machine; not touching it" ;;
+  *)
+    # One this test left behind when it was stopped is taken away; any other is left alone.
+    if [ "$(dpkg-query -W -f='${Maintainer}' qnb)" = "$(grep -o 'CPACK_PACKAGE_CONTACT "[^"]*' "$build/CPackConfig.cmake" | cut -d'"' -f2)" ]; then
+      dpkg -r qnb >/dev/null 2>&1 || skip "cannot remove the qnb package left by an earlier run"
+    else
+      skip "a qnb package is installed on this machine; not touching it"
+    fi
+    ;;
 esac
 for f in /usr/bin/qnb /usr/bin/qnbman /usr/share/qnb; do
   [ -e "$f" ] && skip "$f exists and belongs to no qnb package"
