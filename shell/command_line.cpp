@@ -19,6 +19,14 @@ constexpr size_t k_db_path_max = 65;
 
 bool holds_blank(const std::string& w) { return w.find_first_of(" \t") != std::string::npos; }
 
+// Characters, not bytes: a UTF-8 name becomes one byte a character in the
+// PC's character set.
+size_t character_count(const std::string& w) {
+  size_t n = 0;
+  for (unsigned char c : w) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // A shell word for text, in single quotes where it needs them.
 std::string shell_quoted(const std::string& text) {
   if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+") ==
@@ -34,7 +42,7 @@ std::string shell_quoted(const std::string& text) {
 // drive mapped to the directory gives a short name.
 int refuse_database_name(const std::string& word, std::FILE* err) {
   std::fprintf(err, "qnb: the database name \"%s\" %s\n", word.c_str(),
-               word.size() > k_db_path_max ? "is longer than 65 characters" : "holds a blank");
+               character_count(word) > k_db_path_max ? "is longer than 65 characters" : "holds a blank");
   const size_t cut = word.find_last_of("/\\");
   const std::string base = cut == std::string::npos ? word : word.substr(cut + 1);
   if (cut != std::string::npos && !base.empty() && base.size() <= 12 && !holds_blank(base)) {
@@ -69,7 +77,7 @@ int answer_command_line(const std::vector<std::string>& words, std::FILE* out, s
   }
   for (const std::string& w : words) {
     if (w.empty() || is_switch(w) || w[0] == '@') continue;
-    if (w.size() > k_db_path_max || holds_blank(w)) return refuse_database_name(w, err);
+    if (character_count(w) > k_db_path_max || holds_blank(w)) return refuse_database_name(w, err);
   }
   return -1;
 }

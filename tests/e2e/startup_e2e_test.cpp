@@ -170,7 +170,9 @@ TEST(StartupE2E, CommandLineAnswers) {
        "is longer than 65 characters\nqnb: map a drive to its directory instead: QNB_DRIVE_D=" , 2},
       {QNB_BINARY, "'/home/my data/MAIL'", false, nullptr,
        "\"/home/my data/MAIL\" holds a blank\nqnb: map a drive to its directory instead: QNB_DRIVE_D='/home/my data' qnb D:MAIL", 2},
-      {QNB_BINARY, "'" + long_dir + "/MAI'", false, nullptr, "qnb: standard input is not a terminal", 2},  // 65
+      // 65 characters are kept, also when é takes two bytes of them.
+      {QNB_BINARY, "'" + long_dir + "/MAI'", false, nullptr, "qnb: standard input is not a terminal", 2},
+      {QNB_BINARY, "'" + long_dir + "/MAé'", false, nullptr, "qnb: standard input is not a terminal", 2},
       {QNBMAN_BINARY, "--help", false, "usage: qnbman", nullptr, 0},
       {QNBMAN_BINARY, "x --version", false, "qnbman " QNB_VERSION " (Tovel Quenby Plus Help Manual, Version  2.3)",
        nullptr, 0},
