@@ -107,11 +107,17 @@ public:
       *error = "cannot read the terminal's settings";
       return false;
     }
+    // Asked first: newterm would fail on it too, but keep memory it took.
+    std::vector<KeySequence> probe;
+    if (!terminfo_key_sequences(term, &probe)) {
+      *error = std::string("unknown terminal type ") + term +
+               "; try TERM=xterm-256color, or install the ncurses-term package for its description";
+      return false;
+    }
     use_tioctl(TRUE);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-      *error = std::string("unknown terminal type ") + term +
-               "; try TERM=xterm-256color, or install the ncurses-term package for its description";
+      *error = std::string("cannot start the terminal of type ") + term;
       return false;
     }
     set_term(screen_);
