@@ -2,8 +2,11 @@
 # The programs look for their data in share/qnb beside their own bin
 # directory, so an installed tree works wherever it is put or copied.
 install(TARGETS qnb qnbman RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/qnb.1 ${CMAKE_SOURCE_DIR}/docs/man/qnbman.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man pages carry the version of the build.
+foreach(page qnb.1 qnbman.1)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/man/qnb.1 ${CMAKE_BINARY_DIR}/man/qnbman.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB QNB_DOC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${QNB_DOC_FILES}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qnb)

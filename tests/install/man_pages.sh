@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The man pages format without a warning from man or groff, and name what
 # they must: the switches, the environment and the exit codes.
-# Usage: man_pages.sh SOURCE_DIR
+# Usage: man_pages.sh DIR VERSION   (the pages as the build made them)
 set -u
-top=$1
+dir=$1
+version=$2
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 command -v man >/dev/null || { echo "skipped: no man"; exit 77; }
 
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
-for page in "$top/docs/man/qnb.1" "$top/docs/man/qnbman.1"; do
+for page in "$dir/qnb.1" "$dir/qnbman.1"; do
   name=$(basename "$page")
   # man exits 0 on warnings; they come on standard error.
   out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$err") || fail "$name: man failed"
@@ -20,9 +21,9 @@ for page in "$top/docs/man/qnb.1" "$top/docs/man/qnbman.1"; do
   done
 done
 
-out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$top/docs/man/qnb.1" 2>/dev/null)
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$dir/qnb.1" 2>/dev/null)
 for word in /P /M /C /S /X /D /0 @name --help --version QNB_DRIVE_A QNB_LPT1 NO_COLOR QNB_KEYS \
-  "Alt-1 ... Alt-9, Alt-0" Shift-F9 qnb.hlp 255 KEYS PRINTING ENVIRONMENT FILES; do
+  "Alt-1 ... Alt-9, Alt-0" Shift-F9 qnb.hlp 255 KEYS PRINTING ENVIRONMENT FILES "qnb $version"; do
   grep -qF -- "$word" <<<"$out" || fail "qnb.1 does not mention $word"
 done
 
