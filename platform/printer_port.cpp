@@ -240,8 +240,20 @@ std::string first_output_line(const PrinterPort* p) {
   return trimmed(s);
 }
 
+// The program a command starts (its first word, without directory), or the path.
+std::string shown_name(const PrinterPort* p) {
+  if (p->kind != PrinterPort::command) return p->text;
+  const std::string t = trimmed(p->text);
+  std::string word = t.substr(0, t.find_first_of(" \t"));
+  const size_t slash = word.rfind('/');
+  return slash == std::string::npos ? word : word.substr(slash + 1);
+}
+
+// "lp: <its first line>"; a line that names the program already stands alone.
 std::string failure_message(const PrinterPort* p) {
+  const std::string name = shown_name(p);
   std::string why = first_output_line(p);
+  if (why.compare(0, name.size() + 1, name + ":") == 0) return why;
   if (why.empty()) {
     if (p->ended && WIFSIGNALED(p->wait_status)) {
       why = "ended by signal " + std::to_string(WTERMSIG(p->wait_status));
@@ -251,7 +263,7 @@ std::string failure_message(const PrinterPort* p) {
       why = p->kind == PrinterPort::command ? "stopped reading the output" : std::strerror(p->write_errno);
     }
   }
-  return p->text + ": " + why;
+  return name + ": " + why;
 }
 
 bool write_all(PrinterPort* p, const char* bytes, size_t count) {

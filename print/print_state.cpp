@@ -1,6 +1,7 @@
 #include "print/print_state.h"
 
 #include "platform/printer_port.h"
+#include "print/form_manager.h"
 #include "print/label_render.h"
 #include "print/printer.h"
 
@@ -12,5 +13,6 @@ void reset_print_state() {
   current_form_name.clear();
   label_run = LabelRun{};
   reset_printer_state();
+  reset_form_manager_state();
   reset_printer_port_state();
 }

@@ -8,6 +8,7 @@
 #include "help/help_contexts.h"
 #include "help/help_manager.h"
 #include "platform/version.h"
+#include "print/form_manager.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -117,9 +118,10 @@ void run_main_menu() {
         address_manager();
         ditto_allowed = false;
         break;
+      case 'F': form_manager(); break;
       case 'S': special_functions_menu(); break;
       case key::esc: return;
-      default: break;  // the List, Form, Print and Transfer Managers
+      default: break;  // the List, Print and Transfer Managers
     }
   }
 }

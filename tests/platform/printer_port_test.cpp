@@ -73,12 +73,13 @@ TEST_F(PrinterPortTest, FailingCommandsAreToldWithTheirFirstLineOfOutput) {
     std::string message;
   };
   const Case cases[] = {
-      {"cat > /dev/null; echo 'lp: Error - no default destination' >&2; echo second >&2; exit 1",
-       ": lp: Error - no default destination"},
-      {"cat > /dev/null; echo 'request id is PDF-7 (1 file(s))'; exit 2", ": request id is PDF-7 (1 file(s))"},
-      {"cat > /dev/null; exit 4", ": ended with status 4"},
+      {"cat > /dev/null; echo 'Error - no default destination' >&2; echo second >&2; exit 1",
+       "cat: Error - no default destination"},
+      {"cat > /dev/null; echo 'cat: says so itself' >&2; exit 1", "cat: says so itself"},
+      {"cat > /dev/null; echo 'request id is PDF-7 (1 file(s))'; exit 2", "cat: request id is PDF-7 (1 file(s))"},
+      {"/bin/cat > /dev/null; exit 4", "cat: ended with status 4"},
       // Stops reading early and succeeds: the rest of the labels are lost all the same.
-      {"head -c 10 > /dev/null", ": stopped reading the output"},
+      {"head -c 10 > /dev/null", "head: stopped reading the output"},
   };
   const std::string block(64 * 1024, 'x');
   for (const Case& c : cases) {
@@ -88,7 +89,7 @@ TEST_F(PrinterPortTest, FailingCommandsAreToldWithTheirFirstLineOfOutput) {
     for (int i = 0; i < 16; ++i) port_write(p, block.data(), block.size());
     std::string message;
     EXPECT_FALSE(port_close(p, &message)) << c.command;
-    EXPECT_EQ(message, c.command + c.message);
+    EXPECT_EQ(message, c.message) << c.command;
   }
 }
 
@@ -98,7 +99,7 @@ TEST_F(PrinterPortTest, ACommandThatEndedMidRunReadsAsTrouble) {
   ASSERT_NE(p, nullptr);
   std::string message;
   for (int i = 0; i < 200 && !port_failed(p, &message); ++i) usleep(10000);
-  EXPECT_EQ(message, "exit 3: ended with status 3");
+  EXPECT_EQ(message, "exit: ended with status 3");
   EXPECT_EQ(port_status(1), k_printer_io_error);
   EXPECT_FALSE(port_close(p, &message));
 }
