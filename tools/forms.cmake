@@ -1,0 +1,19 @@
+# The bundled label forms are made at build time by make_forms and installed
+# beside the help file.
+set(QNB_FORMS_DIR ${CMAKE_BINARY_DIR}/forms)
+set(QNB_FORM_FILES ${QNB_FORMS_DIR}/PINFEED.FRM ${QNB_FORMS_DIR}/LETTER30.FRM ${QNB_FORMS_DIR}/A4-14.FRM)
+add_custom_command(OUTPUT ${QNB_FORM_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QNB_FORMS_DIR}
+  COMMAND make_forms ${QNB_FORMS_DIR}
+  DEPENDS make_forms
+  COMMENT "Making the bundled label forms"
+  VERBATIM)
+add_custom_target(qnb_forms ALL DEPENDS ${QNB_FORM_FILES})
+install(FILES ${QNB_FORM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/qnb)
+
+function(qnb_forms_test_dependencies)
+  if(TARGET print_tests)
+    add_dependencies(print_tests qnb_forms)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qnb_forms_test_dependencies)
