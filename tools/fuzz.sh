@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets of tests/fuzz (the help file reader of both
-# programs, and the database files) with clang, libFuzzer and AddressSanitizer,
-# and runs each for a while.
+# programs, the database files, and forms with label rendering) with clang,
+# libFuzzer and AddressSanitizer, and runs each for a while.
 #
 #   tools/fuzz.sh [SECONDS] [BUILD_DIR]
 #
@@ -25,10 +25,13 @@ clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
 clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/database_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
   $(pkg-config --libs ncursesw) -o "$out/database_fuzz"
+clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
+  "$src/tests/fuzz/form_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
+  $(pkg-config --libs ncursesw) -o "$out/form_fuzz"
 
 # Seeds: a small help file and the real one; the Help Manager's inputs start
 # with a context byte and a few key bytes.
-mkdir -p "$out/corpus/manual" "$out/corpus/help_manager" "$out/corpus/database" "$out/crashes"
+mkdir -p "$out/corpus/manual" "$out/corpus/help_manager" "$out/corpus/database" "$out/corpus/form" "$out/crashes"
 "$out/tools/helpc" "$out/seed.hlp" "$src/tests/fuzz/seed_help.txt"
 cp "$out/seed.hlp" "$out/qnb.hlp" "$out/corpus/manual/"
 for f in seed qnb; do
@@ -45,7 +48,15 @@ done
   printf '%30s' ''
 } > "$out/corpus/database/empty"
 
-for target in manual help_manager database; do
+# The form seeds: an address (300 bytes) and its number, then each bundled form.
+ninja -C "$out" qnb_forms >/dev/null
+for f in "$out"/forms/*.FRM; do
+  { printf '%-10s%-15sQ%-20s%-30s%-30s%-30s%-20sIL606016789%-10s%-4s%-119s' \
+      Dr. John Smith '1 Main St' '' 'Apt 4' Springfield '(800)555' XY ''; printf '\052\000'; cat "$f"; } \
+    > "$out/corpus/form/$(basename "$f")"
+done
+
+for target in manual help_manager database form; do
   echo "fuzzing $target for $seconds s"
   "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$out/crashes/" "$out/corpus/$target" 2>&1 | tail -n 3
