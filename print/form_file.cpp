@@ -102,7 +102,7 @@ FormRead decode_form(const uint8_t* bytes, size_t size, FormSpec* f) {
     return FormRead::damaged;
   const size_t n = static_cast<size_t>(f->lines_per_form) * static_cast<size_t>(f->spaces_across);
   if (size - k_form_header_size < n) return FormRead::damaged;
-  if (!allocate_layout(*f)) return FormRead::damaged;
+  if (!allocate_layout(*f)) return FormRead::no_memory;
   std::memcpy(f->layout.get(), bytes + k_form_header_size, n);
   return FormRead::ok;
 }
@@ -138,6 +138,11 @@ bool select_form(const std::string& preset, const char* verb, bool confirm) {
     const long got = dos_read(h, bytes.data(), bytes.size());
     dos_close(h);
     const FormRead r = decode_form(bytes.data(), got > 0 ? static_cast<size_t>(got) : 0, &current_form);
+    if (r == FormRead::no_memory) {
+      show_error("Out of memory");
+      free_form();
+      return false;
+    }
     if (r != FormRead::ok) {
       show_error(r == FormRead::damaged && got > 0 && bytes[0] == 20 ? "Cannot open this form"
                                                                      : "Form is not compatible with QNB Plus");

@@ -52,7 +52,7 @@ void write_spec_number(FormSpec& form, int field, int value);
 // (H + 1) x across x (W + between + 2) in 32 bits: the Print Manager's row buffer.
 long form_row_buffer_size(const FormSpec& form);
 
-enum class FormRead { ok, not_compatible, damaged };
+enum class FormRead { ok, not_compatible, damaged, no_memory };
 // Decodes a form file's bytes; never reads past size. A layout that does not
 // fit the file, or numbers no Form Manager could have saved, are damaged.
 FormRead decode_form(const uint8_t* bytes, size_t size, FormSpec* form);
