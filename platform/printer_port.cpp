@@ -327,6 +327,10 @@ std::string port_destination(int port) {
   return v ? v : "";
 }
 
+int default_lp_status() {
+  return program_on_path("lp") && default_lp_accepting() ? k_printer_ready : k_printer_io_error;
+}
+
 int port_status(int port) {
   if (port < 1 || port > 4) return k_printer_io_error;
   const int simulated = console_printer_status(port);

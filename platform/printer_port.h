@@ -38,6 +38,10 @@ bool port_failed(PrinterPort* p, std::string* message);
 // output or error (which never reach the terminal).
 bool port_close(PrinterPort* p, std::string* message);
 
+// The unset port's "|lp": 90 when lp exists and its destination (LPDEST,
+// PRINTER or the print system's default, as lpstat tells) accepts jobs, else 08.
+int default_lp_status();
+
 // The destination text of port 1-4 as the environment gives it ("" unset).
 std::string port_destination(int port);
 // Forget cached facts (tests change the environment between runs).

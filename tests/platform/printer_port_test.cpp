@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "tests/shell/headless_fixture.h"
@@ -124,6 +125,71 @@ TEST(PrinterPortHeadless, StatusTokensTakeEffectAsTheReaderReachesThem) {
   EXPECT_TRUE(port_write(p, "x", 1));
   EXPECT_TRUE(port_close(p, nullptr));
   EXPECT_EQ(console().read_raw_key(), 'c');
+}
+
+}  // namespace
+
+namespace {
+
+// lp and lpstat stand-ins on PATH: lpstat answers -d and -a as told.
+class DefaultLpTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    bin_ = headless_dir() / "lpbin";
+    std::filesystem::remove_all(bin_);
+    std::filesystem::create_directories(bin_);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin_.string() + ":/usr/bin:/bin").c_str(), 1);
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
+  }
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("LPDEST");
+  }
+  void script(const std::string& name, const std::string& body) const {
+    const std::filesystem::path p = bin_ / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::path bin_;
+  std::string old_path_;
+};
+
+TEST_F(DefaultLpTest, ReadyOnlyWhenTheDestinationAcceptsJobs) {
+  struct Case {
+    const char* what;
+    std::string lpstat;  // the stand-in's body; $1 is -d or -a
+    const char* lpdest;
+    int status;
+  };
+  const std::string accepting =
+      "case $1 in -d) echo 'system default destination: PDF';; -a) echo \"$2 accepting requests since now\";; esac";
+  const std::vector<Case> cases = {
+      {"default accepting", accepting, nullptr, k_printer_ready},
+      {"no default", "echo 'no system default destination'", nullptr, k_printer_io_error},
+      {"default not accepting",
+       "case $1 in -d) echo 'system default destination: PDF';; -a) echo 'PDF not accepting requests since now -';; esac",
+       nullptr, k_printer_io_error},
+      {"LPDEST names one lpstat knows", "case $1 in -d) exit 1;; -a) [ \"$2\" = Office ] && echo 'Office accepting requests';; esac",
+       "Office", k_printer_ready},
+      {"LPDEST names one lpstat does not know", "case $1 in -a) echo \"lpstat: Invalid destination name\"; exit 1;; esac",
+       "Nowhere", k_printer_io_error},
+  };
+  script("lp", "cat > /dev/null");
+  for (const Case& c : cases) {
+    script("lpstat", c.lpstat);
+    if (c.lpdest) {
+      setenv("LPDEST", c.lpdest, 1);
+    } else {
+      unsetenv("LPDEST");
+    }
+    EXPECT_EQ(default_lp_status(), c.status) << c.what;
+  }
+  std::filesystem::remove(bin_ / "lp");
+  script("lpstat", accepting);
+  setenv("PATH", bin_.c_str(), 1);
+  EXPECT_EQ(default_lp_status(), k_printer_io_error) << "no lp";
 }
 
 }  // namespace
