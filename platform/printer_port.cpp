@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -266,15 +267,26 @@ std::string failure_message(const PrinterPort* p) {
   return name + ": " + why;
 }
 
+// A command that takes nothing for this long has stopped reading: the
+// program must not hang on it.
+constexpr int k_stall_ms = 60000;
+
 bool write_all(PrinterPort* p, const char* bytes, size_t count) {
+  int stalled_ms = 0;
   while (count > 0) {
     const ssize_t put = write(p->fd, bytes, count);
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && stalled_ms < k_stall_ms) {
+      pollfd w{p->fd, POLLOUT, 0};
+      if (poll(&w, 1, 100) == 0) stalled_ms += 100;
+      continue;
+    }
     if (put < 0) {
       if (errno == EINTR) continue;
       p->refused = true;
       p->write_errno = errno;
       return false;
     }
+    stalled_ms = 0;
     bytes += put;
     count -= static_cast<size_t>(put);
   }
@@ -312,6 +324,7 @@ PrinterPort* start_command(PrinterPort* p) {
     _exit(127);
   }
   close(fds[0]);
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
   p->fd = fds[1];
   p->pid = pid;
   p->output_fd = out;
@@ -421,6 +434,8 @@ bool port_close(PrinterPort* p, std::string* message) {
     if (p->kind == PrinterPort::command) close(p->fd);
   }
   if (p->kind == PrinterPort::command && p->pid > 0 && !p->ended) {
+    // One that stopped reading would keep the program waiting too.
+    if (p->refused && p->write_errno == EAGAIN) kill(p->pid, SIGTERM);
     int status = 0;
     while (waitpid(p->pid, &status, 0) < 0 && errno == EINTR) {
     }
