@@ -38,6 +38,12 @@ void draw_installation_screen() {
   show_edit_footer();
 }
 
+bool has_control_character(const std::string& name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
+  return false;
+}
+
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The number field: 0 after a message (back to editing), else the count.
@@ -158,7 +164,13 @@ void install_database() {
       continue;
     }
     std::string name(buffer, k_path_width);
-    db_path = upcased(name.substr(0, name.find(' ')));
+    name.resize(name.find(' ') == std::string::npos ? name.size() : name.find(' '));
+    // A control character would make a file name no listing shows as typed.
+    if (has_control_character(name)) {
+      show_error("Name of QNB Database is invalid");
+      continue;
+    }
+    db_path = upcased(name);
     split_database_path();
     // A directory alone would make files of the extensions only, which no
     // picker shows.

@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "db/db_state.h"
+#include "db/lastname_check.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "shell/field_editor.h"
@@ -47,6 +48,25 @@ void close_handle(DosHandle& h) {
 bool control_record_usable() {
   return control_record.format_mark == k_format_mark && control_record.next_address_number >= 1 &&
          control_record.next_address_number <= k_max_address_number + 1u;
+}
+
+// Long fields are appended at next_long_field. Set below the records the
+// file holds, new texts would overwrite other addresses' lines; the file's
+// end is the truth then. Far past it, the counter is damage: writing there
+// would grow the file towards 4 GB. A little past it is a file whose length
+// DOS never recorded after a crash.
+constexpr uint32_t k_long_field_slack = 5u * k_max_address_number;
+
+bool long_field_counter_usable() {
+  const long size = dos_file_size(long_field_handle);
+  if (size < 0) return false;
+  const uint64_t records = (static_cast<uint64_t>(size) + k_long_field_size - 1) / k_long_field_size;
+  if (records >= UINT32_MAX) return false;
+  // A new database's blank record 1 waits to be overwritten by the first text.
+  const bool as_installed = records <= 1 && control_record.next_long_field == 1;
+  if (control_record.next_long_field <= records && !as_installed)
+    control_record.next_long_field = static_cast<uint32_t>(records + 1);
+  return control_record.next_long_field <= records + 1 + k_long_field_slack;
 }
 
 }  // namespace
@@ -107,6 +127,11 @@ bool open_database_files() {
   close_database();
   db_access_mode = AccessMode::read_write;
   address_handle = open_database_file(1);
+  // A directory or FIFO in its place would not open read-only either.
+  if (address_handle == k_no_handle && dos_error_not_a_file()) {
+    show_error("Cannot open database file #1");
+    return false;
+  }
   if (address_handle == k_no_handle && dos_error() == k_dos_access_denied) {
     if (ask_yes_no(format_text("QNB Database %s has read only access", db_name.c_str()),
                    "Do you want to open it (Y/n)?", "YN") != 'Y')
@@ -158,7 +183,17 @@ bool open_database_files() {
     close_database();
     return false;
   }
+  if (!long_field_counter_usable()) {
+    show_status("");
+    show_error("DATABASE is not compatible with QNB Plus");
+    close_database();
+    return false;
+  }
+  // A stop in the middle of a change can leave a key naming an address the
+  // file does not hold as that name's.
+  const bool keys_whole = lastname_index_whole();
   show_status("");
+  if (!keys_whole) repair_lastname_index();
   if (on_floppy(db_path)) show_info("DO NOT REMOVE FLOPPY DISKETTE UNTIL YOU EXIT FROM QNB");
   return true;
 }

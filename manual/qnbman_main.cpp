@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
   if (!parse_help_file(bytes.data(), bytes.size(), &file)) {
     return fail("ERROR: help file is incompatible with this version of QNB");
   }
+  // A manual with topics or lines missing is no manual.
+  if (!help_file_complete(file)) return fail("ERROR: help file is damaged");
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   write_manual(file, stdout);

@@ -95,3 +95,60 @@ char ascii_fallback(uint8_t c) {
       return '?';
   }
 }
+
+bool decode_utf8(const std::string& text, size_t* i, char32_t* out) {
+  if (*i >= text.size()) return false;
+  const auto lead = static_cast<unsigned char>(text[*i]);
+  if (lead < 0x80) {
+    *out = lead;
+    ++*i;
+    return true;
+  }
+  size_t at = *i + 1;
+  int more;
+  char32_t u;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+    u = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    u = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    u = lead & 0x07;
+  } else {
+    return false;
+  }
+  for (int k = 0; k < more; ++k, ++at) {
+    if (at >= text.size()) return false;
+    const auto c = static_cast<unsigned char>(text[at]);
+    if ((c & 0xC0) != 0x80) return false;
+    u = (u << 6) | (c & 0x3F);
+  }
+  static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+  if (u < least[more] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+  *out = u;
+  *i = at;
+  return true;
+}
+
+std::string utf8_to_cp437(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t u = 0;
+    if (!decode_utf8(text, &i, &u)) {
+      // Not UTF-8: a name already in the PC's bytes stays as it is.
+      out += text[i++];
+      continue;
+    }
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+      continue;
+    }
+    // As at the keyboard: a character the code page lacks is left out.
+    const int c = unicode_to_cp437(u);
+    if (c >= 0x80) out += static_cast<char>(c);
+  }
+  return out;
+}

@@ -6,6 +6,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +22,7 @@ namespace {
 constexpr char k_current_drive = 'C';
 
 int last_error = 0;
+bool last_open_not_a_file = false;
 DosTraffic traffic;
 
 std::vector<std::string> found_names;
@@ -155,6 +158,7 @@ std::array<char, 11> fcb_form(const std::string& name) {
 }
 
 DosHandle open_host(const std::string& host, int flags) {
+  last_open_not_a_file = false;
   int fd;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
   do {
@@ -162,6 +166,7 @@ DosHandle open_host(const std::string& host, int flags) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     last_error = error_from_errno(errno, host);
+    last_open_not_a_file = errno == EISDIR;
     return k_no_handle;
   }
   // Linux opens directories for reading, and a read of a FIFO or socket can
@@ -169,6 +174,7 @@ DosHandle open_host(const std::string& host, int flags) {
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    last_open_not_a_file = fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode);
     ::close(fd);
     last_error = k_dos_access_denied;
     return k_no_handle;
@@ -176,9 +182,23 @@ DosHandle open_host(const std::string& host, int flags) {
   return fd;
 }
 
+// Tests of what a stop at any moment leaves on disk: with the headless
+// console, QNB_TEST_KILL_AT_WRITE=N kills the program just before its Nth
+// write, as a power cut would.
+void maybe_killed_before_write() {
+  static const unsigned long kill_at = [] {
+    const char* v = std::getenv("QNB_TEST_KILL_AT_WRITE");
+    return v && *v && console_is_headless() ? std::strtoul(v, nullptr, 10) : 0ul;
+  }();
+  static unsigned long writes = 0;
+  if (kill_at != 0 && ++writes == kill_at) std::raise(SIGKILL);
+}
+
 }  // namespace
 
 int dos_error() { return last_error; }
+
+bool dos_error_not_a_file() { return last_open_not_a_file; }
 
 bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_missing) {
   std::string rest = dos_path;
@@ -251,6 +271,7 @@ long dos_read(DosHandle h, void* buffer, size_t count) {
 }
 
 long dos_write(DosHandle h, const void* buffer, size_t count) {
+  maybe_killed_before_write();
   const auto* p = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < count) {

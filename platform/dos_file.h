@@ -23,6 +23,9 @@ constexpr int k_dos_no_more_files = 18;
 
 // The error of the last failed call.
 int dos_error();
+// Whether the last failed open met a directory, FIFO or socket: DOS calls
+// that access denied, but no permission would help.
+bool dos_error_not_a_file();
 
 // The host path of a DOS path, or false when its drive does not exist. Each
 // name is matched without regard to case; a name not found keeps the case

@@ -2,12 +2,11 @@
 // video memory and is dumped to the screen file on <SNAP> and at the end.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/consoles.h"
 #include "platform/cp437.h"
 #include "platform/key_script.h"
+#include "platform/regular_file.h"
 #include "platform/video.h"
 
 namespace {
@@ -16,11 +15,6 @@ class HeadlessConsole final : public Console {
 public:
   HeadlessConsole(std::vector<ScriptEvent> events, std::string screen_file, bool attrs, bool mono)
       : events_(std::move(events)), screen_file_(std::move(screen_file)), attrs_(attrs), mono_(mono) {
-    if (!screen_file_.empty()) {
-      // Emptied at start, appended to afterwards.
-      std::FILE* f = std::fopen(screen_file_.c_str(), "wb");
-      if (f) std::fclose(f);
-    }
     applied_.assign(events_.size(), false);
   }
 
@@ -109,20 +103,45 @@ HeadlessConsole* headless = nullptr;
 
 }  // namespace
 
+namespace {
+
+// The whole key file; a FIFO or a directory is refused like a missing file,
+// as waiting on it would hang and reading it would give no keys.
+bool read_key_file(const std::string& path, std::string* text) {
+  std::FILE* f = open_regular_file(path.c_str());
+  if (!f) return false;
+  char chunk[8192];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, got);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// Emptied at start and appended to afterwards; a dump that cannot be
+// written would leave a test with nothing to compare.
+bool empty_screen_file(const std::string& path) {
+  return empty_file_for_writing(path.c_str());
+}
+
+}  // namespace
+
 std::unique_ptr<Console> make_headless_console(const std::string& key_file, std::string* error) {
-  std::ifstream in(key_file, std::ios::binary);
-  if (!in) {
-    *error = "cannot read key file " + key_file;
+  std::string text;
+  if (!read_key_file(key_file, &text)) {
+    *error = "cannot read key file " + printable_text(key_file, 200);
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::vector<ScriptEvent> events;
-  if (!parse_key_script(text.str(), &events, error)) {
-    *error = key_file + ": " + *error;
+  if (!parse_key_script(text, &events, error)) {
+    *error = printable_text(key_file, 200) + ": " + *error;
     return nullptr;
   }
   const char* screen = std::getenv("QNB_SCREEN");
+  if (screen && *screen && !empty_screen_file(screen)) {
+    *error = "cannot write screen file " + printable_text(screen, 200);
+    return nullptr;
+  }
   const char* attrs = std::getenv("QNB_SCREEN_ATTRS");
   const char* display = std::getenv("QNB_DISPLAY");
   auto console = std::make_unique<HeadlessConsole>(

@@ -46,6 +46,25 @@ bool key_token_code(const std::string& name, KeyCode* code) {
   return false;
 }
 
+std::string printable_text(const std::string& text, size_t max) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < max; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    // Control bytes and anything beyond ASCII could be taken by the terminal
+    // as the start of an escape sequence.
+    if (b >= 32 && b < 127 && b != '\\') {
+      out += static_cast<char>(b);
+    } else {
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    }
+  }
+  if (text.size() > max) out += "...";
+  return out;
+}
+
 namespace {
 
 bool printer_token(const std::string& name, ScriptEvent* ev) {
@@ -67,10 +86,10 @@ bool printer_token(const std::string& name, ScriptEvent* ev) {
 }  // namespace
 
 bool parse_key_script(const std::string& text, std::vector<ScriptEvent>* events, std::string* error) {
-  size_t i = 0;
+  size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   int line = 1;
   auto fail = [&](const std::string& token) {
-    *error = "unknown token " + token + " on line " + std::to_string(line);
+    *error = "unknown token " + printable_text(token) + " on line " + std::to_string(line);
     return false;
   };
   while (i < text.size()) {
@@ -112,11 +131,9 @@ bool parse_key_script(const std::string& text, std::vector<ScriptEvent>* events,
         if (ev.code >= 0x80) {
           // A UTF-8 character types its code page 437 code, as a terminal would.
           char32_t u = 0;
-          int more = ev.code >= 0xF0 ? 3 : ev.code >= 0xE0 ? 2 : ev.code >= 0xC0 ? 1 : -1;
-          if (more > 0) u = static_cast<char32_t>(ev.code & (0x3F >> more));
-          for (int k = 0; k < more && i < text.size(); ++k)
-            u = (u << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-          const int cp = more < 0 ? -1 : unicode_to_cp437(u);
+          --i;
+          if (!decode_utf8(text, &i, &u)) return fail("\"(invalid UTF-8)");
+          const int cp = unicode_to_cp437(u);
           if (cp < 0x80) return fail("\"(character not in code page 437)");
           // As on the terminal, a character that would read as a key is not typed.
           ev.code = typed_character_key(cp);

@@ -16,9 +16,14 @@ struct ScriptEvent {
   int status = 0;          // printer_status: the status byte
 };
 
-// Parses a key file. On an unknown token returns false with a message naming
-// the token and its line in *error.
+// Parses a key file (a UTF-8 byte-order mark at its start is skipped). On an
+// unknown token or a string that is not UTF-8 returns false with a message
+// naming the token and its line in *error.
 bool parse_key_script(const std::string& text, std::vector<ScriptEvent>* events, std::string* error);
+
+// text as it may be shown on a terminal: bytes outside printable ASCII as
+// \xHH, and no more than max bytes of it followed by "...".
+std::string printable_text(const std::string& text, size_t max = 40);
 
 // The KeyCode of a <NAME> token's name (without brackets), or false.
 bool key_token_code(const std::string& name, KeyCode* code);

@@ -7,6 +7,7 @@
 #include "db/db_state.h"
 #include "help/help_contexts.h"
 #include "help/help_manager.h"
+#include "platform/cp437.h"
 #include "platform/version.h"
 #include "print/form_manager.h"
 #include "shell/macro.h"
@@ -177,7 +178,8 @@ int run_qnb(const std::vector<std::string>& words) {
   start_options.display_kind = console().display_kind() == k_colour_display ? k_colour_display : 0;
   ditto_allowed = false;
   load_help_contexts();
-  for (const std::string& w : words) apply_command_word(w);
+  // The terminal gives the words in UTF-8; the program's names are code page 437.
+  for (const std::string& w : words) apply_command_word(utf8_to_cp437(w));
 
   bool opening = true;
   for (;;) {

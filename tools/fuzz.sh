@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets of tests/fuzz (the help file reader of both
-# programs, the database files, and forms with label rendering) with clang,
+# programs, the database files and the operations on them, forms with label
+# rendering, QNB.SET, macro files, the key-file parser and the terminal key
+# decoder) with clang,
 # libFuzzer and AddressSanitizer, and runs each for a while.
 #
 #   tools/fuzz.sh [SECONDS] [BUILD_DIR]
@@ -22,16 +24,18 @@ clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
 clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/help_manager_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
   $(pkg-config --libs ncursesw) -o "$out/help_manager_fuzz"
-clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
-  "$src/tests/fuzz/database_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
-  $(pkg-config --libs ncursesw) -o "$out/database_fuzz"
-clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
-  "$src/tests/fuzz/form_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
-  $(pkg-config --libs ncursesw) -o "$out/form_fuzz"
+for target in database form database_ops settings macro key_script keys; do
+  clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
+    "$src/tests/fuzz/${target}_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
+    $(pkg-config --libs ncursesw) -o "$out/${target}_fuzz"
+done
 
 # Seeds: a small help file and the real one; the Help Manager's inputs start
 # with a context byte and a few key bytes.
-mkdir -p "$out/corpus/manual" "$out/corpus/help_manager" "$out/corpus/database" "$out/corpus/form" "$out/crashes"
+for target in manual help_manager database form database_ops settings macro key_script keys; do
+  mkdir -p "$out/corpus/$target"
+done
+mkdir -p "$out/crashes"
 "$out/tools/helpc" "$out/seed.hlp" "$src/tests/fuzz/seed_help.txt"
 cp "$out/seed.hlp" "$out/qnb.hlp" "$out/corpus/manual/"
 for f in seed qnb; do
@@ -56,7 +60,14 @@ for f in "$out"/forms/*.FRM; do
     > "$out/corpus/form/$(basename "$f")"
 done
 
-for target in manual help_manager database form; do
+# The other targets start from a few inputs of their own kind.
+printf '\024\001\006\001' > "$out/corpus/database_ops/ops"
+printf '\024\000\000\000' > "$out/corpus/settings/short"
+printf '\024ab\027x\020\244' > "$out/corpus/macro/keys"
+printf '"abc" <RET> ~<ESC> <SNAP> <LPT1:90> # note\n<K:-126>' > "$out/corpus/key_script/script"
+printf '\033[A\033OP\033[15~\033[1;5H\303\251a\033' > "$out/corpus/keys/sequences"
+
+for target in manual help_manager database form database_ops settings macro key_script keys; do
   echo "fuzzing $target for $seconds s"
   "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$out/crashes/" "$out/corpus/$target" 2>&1 | tail -n 3

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/data_dirs.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -35,6 +36,26 @@ bool parse_help_file(const uint8_t* data, size_t size, HelpFile* file) {
   read_help_contexts(data, size, file->contexts);
   const size_t room = size > k_help_header_bytes ? (size - k_help_header_bytes) / k_help_entry_bytes : 0;
   file->topic_count = static_cast<int>(room < file->stated_topics ? room : file->stated_topics);
+  return true;
+}
+
+bool help_file_complete(const HelpFile& file) {
+  if (file.topic_count != file.stated_topics) return false;
+  uint64_t lines = 0;
+  for (int i = 0; i < file.topic_count; ++i) lines += help_topic(file, i).line_count;
+  if (lines > file.size) return false;
+  for (int i = 0; i < file.topic_count; ++i) {
+    const HelpTopic topic = help_topic(file, i);
+    uint64_t pos = topic.text_offset;
+    for (int n = 0; n < topic.line_count; ++n) {
+      HelpLine line;
+      uint64_t next = 0;
+      if (!read_help_line(file, pos, &line, &next)) return false;
+      // No NUL before the data ran out: the file was cut inside this line.
+      if (next == file.size && file.data[file.size - 1] != 0 && next - pos < k_help_line_read) return false;
+      pos = next;
+    }
+  }
   return true;
 }
 
@@ -100,7 +121,7 @@ std::string help_file_name() {
 }
 
 HelpRead read_help_bytes(const char* path, std::vector<uint8_t>* bytes) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = open_regular_file(path);
   if (!f) return HelpRead::cannot_open;
   HelpRead result = HelpRead::ok;
   bytes->clear();
@@ -118,7 +139,6 @@ HelpRead read_help_bytes(const char* path, std::vector<uint8_t>* bytes) {
     }
     if (bytes->size() >= k_help_file_max_bytes) break;
   }
-  // A directory opens but cannot be read: it is no help file either.
   if (result == HelpRead::ok && bytes->empty() && std::ferror(f)) result = HelpRead::cannot_open;
   std::fclose(f);
   if (result != HelpRead::ok) bytes->clear();

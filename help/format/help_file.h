@@ -56,6 +56,12 @@ void read_help_contexts(const uint8_t* data, size_t size, uint16_t contexts[k_he
 // False when the data is empty or its mark is not 20.
 bool parse_help_file(const uint8_t* data, size_t size, HelpFile* file);
 
+// Whether the file holds all it promises: the N topic entries, and for each
+// topic its lines, every one ended within the data. Lines take at least a
+// byte each, so topics claiming more lines in all than the file has bytes
+// are not a help file either (they would print without end).
+bool help_file_complete(const HelpFile& file);
+
 // Topic i, or the sentinel (row 0, no lines, empty title) for any i that is
 // not a topic of the file; the index ends its last page on the sentinel.
 HelpTopic help_topic(const HelpFile& file, int i);

@@ -25,7 +25,7 @@ struct Control {
   unsigned max = 100;
   unsigned slots = 50;
   unsigned unique = 3;
-  uint32_t next_long = 2;
+  uint32_t next_long = 3;  // the long-field file holds two records
   unsigned next_address = 6;
   unsigned mark = 20;
   uint32_t counter = 41;
@@ -101,15 +101,15 @@ protected:
     return s.str();
   }
 
-  // A database with 5 addresses, 3 last names in use and one long field.
+  // A database with 5 addresses and two long-field records.
   void write_database(const Control& c = Control{}, const std::string& name = "MAIL") const {
     std::string addresses = control_bytes(c);
     for (unsigned n = 1; n < 6; ++n) addresses += address_bytes(n);
     write("QN1", addresses, name);
+    // The addresses have no keys (as stored while the table was full), so the
+    // index is whole whatever unique_lastnames says.
     std::string keys;
-    for (unsigned s = 1; s <= c.slots; ++s) {
-      keys += s <= 3 ? std::string("SMITH") + std::string(15, ' ') + le16(s) : empty_slot_bytes();
-    }
+    for (unsigned s = 1; s <= c.slots; ++s) keys += empty_slot_bytes();
     write("QN2", keys, name);
     write("QN3", std::string(30, 'a') + std::string(30, 'b'), name);
   }
@@ -301,6 +301,9 @@ TEST_F(OpenDatabaseTest, RefusedDatabasesAreLeftAsTheyWere) {
       {"next address 65002", control_bytes(Control{100, 50, 3, 2, 65002, 20, 0}), true,
        "DATABASE is not compatible with QNB Plus"},
       {"no long-field file", control_bytes(Control{}), false, "Cannot open database file #3"},
+      // The long-field file holds 2 records; writing this far past them would grow it without end.
+      {"next long field far past the file", control_bytes(Control{100, 50, 3, 2 + 1 + 325'001, 6, 20, 0}), true,
+       "DATABASE is not compatible with QNB Plus"},
       {"empty address file", "", true, "Cannot read control record"},
   };
   for (const Case& c : cases) {
@@ -313,6 +316,46 @@ TEST_F(OpenDatabaseTest, RefusedDatabasesAreLeftAsTheyWere) {
     EXPECT_EQ(messages_shown(), std::vector<std::string>{c.message}) << c.what;
     EXPECT_TRUE(no_handles()) << c.what;
     EXPECT_EQ(all_files(), before) << c.what;
+  }
+}
+
+// New long fields go to next_long_field: one below the records already in the
+// file would overwrite other addresses' lines.
+TEST_F(OpenDatabaseTest, LongFieldCounterIsCheckedAgainstTheFile) {
+  struct Case {
+    uint32_t stored;
+    std::string long_fields;
+    uint32_t opened;
+  } cases[] = {
+      {1, std::string(60, 'a'), 3},
+      {0, std::string(60, 'a'), 3},
+      {2, std::string(60, 'a'), 3},
+      {2, std::string(45, 'a'), 3},  // a record cut short is kept too
+      {3, std::string(60, 'a'), 3},
+      {9, std::string(60, 'a'), 9},  // a little past: a length DOS did not record
+      {3 + 325'000, std::string(60, 'a'), 3 + 325'000},
+      {1, std::string(30, ' '), 1},  // as installed: record 1 waits for the first text
+      {1, "", 1},
+  };
+  for (const Case& c : cases) {
+    Control control;
+    control.next_long = c.stored;
+    write_database(control);
+    write("QN3", c.long_fields);
+    ASSERT_TRUE(start_headless("<SNAP> <ESC>"));
+    ASSERT_TRUE(open_database_files()) << c.stored;
+    EXPECT_EQ(control_record.next_long_field, c.opened) << c.stored << " " << c.long_fields.size();
+    EXPECT_TRUE(messages_shown().empty());
+  }
+}
+
+TEST_F(OpenDatabaseTest, InstallationRefusesNamesWithControlCharacters) {
+  for (const char* name : {"E:\\M\x01IL", "E:\\MA\x1BIL", "E:\\MAI\x7F"}) {
+    db_path = name;
+    ASSERT_TRUE(start_headless("<RET> \"100\" <END> <SNAP> <ESC> <ESC>"));
+    install_database();
+    EXPECT_EQ(messages_shown(), std::vector<std::string>{"Name of QNB Database is invalid"});
+    EXPECT_TRUE(fs::is_empty(dir));
   }
 }
 
@@ -353,6 +396,44 @@ TEST_F(OpenDatabaseTest, ReadOnlyDatabaseIsOpenedAfterTheQuestion) {
   EXPECT_EQ(messages_shown(), (std::vector<std::string>{"QNB Database MAIL has read only access",
                                                         "QNB Database MAIL has read only access"}));
   EXPECT_EQ(db_access_mode, AccessMode::read_only);
+}
+
+// SMITH's key (its probe starts at slot 43 of 50) names address 9, which
+// was never given out: a stop between the key's write and the commit.
+TEST_F(OpenDatabaseTest, DamagedIndexIsRebuiltWithOneNotice) {
+  write_database();
+  std::string keys = bytes("QN2");
+  keys.replace(42 * 22, 22, "SMITH" + std::string(15, ' ') + le16(9));
+  write("QN2", keys);
+  ASSERT_TRUE(start_headless("<SNAP> <SPACE>"));
+  ASSERT_TRUE(open_database_files());
+  EXPECT_EQ(messages_shown(), std::vector<std::string>{"Lastname keys were damaged and have been rebuilt"});
+  // The five SMITHs in one chain, newest first.
+  EXPECT_EQ(bytes("QN2").substr(42 * 22, 22), "SMITH" + std::string(15, ' ') + le16(5));
+  const std::string qn1 = bytes("QN1");
+  for (unsigned n = 1; n <= 5; ++n) EXPECT_EQ(qn1.substr(64 + (n - 1) * 148 + 124, 4), le16(43) + le16(n - 1)) << n;
+  EXPECT_EQ(qn1.substr(4, 2), le16(1));  // unique_lastnames
+  close_database();
+  ASSERT_TRUE(start_headless("<SNAP> <SPACE>"));
+  ASSERT_TRUE(open_database_files());
+  EXPECT_TRUE(messages_shown().empty());
+}
+
+TEST_F(OpenDatabaseTest, DamagedIndexOfAReadOnlyDatabaseIsOnlyReported) {
+  write_database();
+  std::string keys = bytes("QN2");
+  keys.replace(42 * 22, 22, "SMITH" + std::string(15, ' ') + le16(9));
+  write("QN2", keys);
+  for (const char* ext : {"QN1", "QN2", "QN3"})
+    fs::permissions(file(ext), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (std::ofstream(file("QN1"), std::ios::app)) GTEST_SKIP() << "permissions do not bind this user";
+  const std::string before = all_files();
+  ASSERT_TRUE(start_headless("<SNAP> <RET> <SNAP> <SPACE>"));
+  ASSERT_TRUE(open_database_files());
+  EXPECT_EQ(messages_shown(), (std::vector<std::string>{"QNB Database MAIL has read only access",
+                                                        "Lastname keys are damaged and cannot be rebuilt (read only)"}));
+  EXPECT_EQ(key_handle, k_no_handle);
+  EXPECT_EQ(all_files(), before);
 }
 
 TEST_F(OpenDatabaseTest, FloppyWarningOnDrivesAAndB) {

@@ -379,7 +379,7 @@ TEST(AddressE2E, EscDuringALongScanAnsweredNo) {
 
 // Stored bytes that are control codes or codes 128-255 show as their code
 // page 437 characters, in their cells only; a long-field number beyond the
-// file shows blank; a chain that loops ends.
+// file shows blank; a chain that loops is found at open and built again.
 TEST(AddressE2E, DamagedAndUnusualStoredAddresses) {
   TempDir dir;
   build_database(dir.path, {form_with({{2, "\x01\x07\x0A\x0D\x82\xB0"}, {4, "SMITH"}}), form_with({{4, "SMITH"}})});
@@ -390,14 +390,17 @@ TEST(AddressE2E, DamagedAndUnusualStoredAddresses) {
     std::ofstream(dir / "MAIL.QN1", std::ios::binary | std::ios::trunc) << qn1;
   }
   const QnbRun run = run_qnb_in(dir.path,
-                                "\"A\" \"D\" <SNAP> <RET> <RET> <RET> <F8> <F3> <F3> <F3> <SNAP> <SPACE> <ESC>" +
+                                "<SNAP> <SPACE> \"A\" \"D\" <SNAP> <RET> <RET> <RET> <F8> <F3> <F3> <SNAP> <SPACE> <ESC>" +
                                     std::string(k_quit),
                                 k_options);
   ASSERT_EQ(run.exit_code, 0);
-  EXPECT_EQ(row(run.snap(1), 7), "       NAME [          ] [\u263A\u2022\u25D9\u266A\u00E9\u2591         ]   [ ]   [SMITH"
+  EXPECT_EQ(row(run.snap(2), 7), "       NAME [          ] [\u263A\u2022\u25D9\u266A\u00E9\u2591         ]   [ ]   [SMITH"
                                  "               ]");
-  EXPECT_EQ(row(run.snap(1), 16), "       COMMENTS       [                              ]");
-  EXPECT_EQ(box_text(run.snap(2)), "No more addresses match find criteria");
+  EXPECT_EQ(row(run.snap(2), 16), "       COMMENTS       [                              ]");
+  EXPECT_EQ(box_text(run.snap(3)), "No more addresses match find criteria");
+  EXPECT_EQ(box_text(run.snap(1)), "Lastname keys were damaged and have been rebuilt");
+  const std::string qn1 = read_text_file(dir / "MAIL.QN1");
+  EXPECT_EQ(u16(record_bytes(qn1, 1), 126), 0u);  // the oldest SMITH ends the chain again
 }
 
 TEST(AddressE2E, LimitOf65000Addresses) {

@@ -1,5 +1,6 @@
 // qnbman run in a directory of its own, its standard output compared byte
 // for byte with the manual written out here by hand.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -168,22 +169,49 @@ TEST(Qnbman, ManualThatCannotBeWrittenEndsWith255) {
   EXPECT_EQ(WEXITSTATUS(status), 255);
 }
 
-TEST(Qnbman, DamagedFilesGiveWhatTheyHold) {
+TEST(Qnbman, HelpFileHoldingLessThanItPromisesIsAnError) {
   FixtureFile f;
   f.topics = {{"One", {"a", "b"}, 1, 0}, {"Two", {"c"}, 3, 0}};
   const std::string good = help_bytes(f);
-  // Cut inside the second entry: one topic is left.
-  ManualRun run = run_qnbman(good.substr(0, 123 + 50 + 10));
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, toc_header() + entry("One", 1) + ff + page_header(1) + gap + title_line("One") + ff);
-  // Cut inside the first topic's text: its lines end with the data.
-  run = run_qnbman(good.substr(0, 123 + 100 + 3));
-  EXPECT_EQ(run.out, toc_header() + entry("One", 1) + entry("Two", 1) + ff + page_header(1) + gap +
-                         title_line("One") + body({"a", "b"}) + gap + title_line("Two") + ff);
-  // N far beyond the entries present.
   std::string huge = good;
   fixture_put16(huge, 1, 65535);
-  EXPECT_EQ(run_qnbman(huge).out, run_qnbman(good).out);
+  // Each topic's lines are at least a byte each: a count beyond the file
+  // would print without end.
+  std::string many_lines = good;
+  fixture_put16(many_lines, 123 + 45, 60000);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  for (const Case& c : std::vector<Case>{{"cut after the header", good.substr(0, 123)},
+                                         {"cut inside the second entry", good.substr(0, 123 + 50 + 10)},
+                                         {"cut inside the first topic's text", good.substr(0, 123 + 100 + 3)},
+                                         {"last line without its NUL", good.substr(0, good.size() - 1)},
+                                         {"N far beyond the entries present", huge},
+                                         {"more lines than bytes", many_lines}}) {
+    const ManualRun run = run_qnbman(c.bytes);
+    EXPECT_EQ(run.exit_code, 255) << c.what;
+    EXPECT_EQ(run.out, "ERROR: help file is damaged") << c.what;
+  }
+  EXPECT_EQ(run_qnbman(good).exit_code, 0);
+}
+
+TEST(Qnbman, HelpFileThatIsNoRegularFileIsNotOpened) {
+  std::random_device random;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qnbman_fifo_" + std::to_string(random()));
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir / "qnb.hlp").c_str(), 0600), 0);
+  // timeout: a qnbman that waits on the FIFO ends the case, not the suite.
+  const std::string command = "cd '" + dir.string() + "' && timeout 10 '" QNBMAN_BINARY "' > out.bin";
+  const int status = std::system(command.c_str());
+  std::ifstream in(dir / "out.bin", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(text.str(), "ERROR: cannot open help file");
 }
 
 // The manual of our own help file: every table entry names the page on

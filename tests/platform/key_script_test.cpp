@@ -80,4 +80,42 @@ TEST(KeyScriptTest, UnknownTokensNameTokenAndLine) {
   }
 }
 
+// A key file is outside input: what the message echoes of it must not drive
+// the terminal, nor flood it.
+TEST(KeyScriptTest, MessagesShowOffendingBytesEscapedAndCut) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"\x1B]0;owned\x07", "unknown token \\x1B]0;owned\\x07 on line 1"},
+      {"<\x1B[2J>", "unknown token <\\x1B[2J> on line 1"},
+      {"a\0b"s, "unknown token a\\x00b on line 1"},
+      {"\xC3\xA9t\xC3\xA9", "unknown token \\xC3\\xA9t\\xC3\\xA9 on line 1"},
+      {"<" + std::string(10'000'000, 'A') + ">", "unknown token <" + std::string(39, 'A') + "... on line 1"},
+      // A lead byte does not take the closing quote with it.
+      {"\"a\xC3\" <ESC>", "unknown token \"(invalid UTF-8) on line 1"},
+      {"\"\x80\"", "unknown token \"(invalid UTF-8) on line 1"},
+      {"\"\xC0\xA1\"", "unknown token \"(invalid UTF-8) on line 1"},   // overlong '!'
+      {"\"\xED\xA0\x80\"", "unknown token \"(invalid UTF-8) on line 1"},  // a surrogate
+      {"\"\xE2\x82\"", "unknown token \"(invalid UTF-8) on line 1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(parse_key_script(c.text, &events, &error)) << printable_text(c.text);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(KeyScriptTest, ByteOrderMarkAtTheStartIsSkipped) {
+  auto events = parse_ok("\xEF\xBB\xBF<ESC> \"a\"");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, 27);
+  // Anywhere else it is no token.
+  std::vector<ScriptEvent> more;
+  std::string error;
+  EXPECT_FALSE(parse_key_script("<ESC> \xEF\xBB\xBF", &more, &error));
+}
+
 }  // namespace
