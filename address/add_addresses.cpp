@@ -162,21 +162,21 @@ Stored store_address(const AddressForm& form) {
     return Stored::at_limit;
   }
   const uint16_t n = control_record.next_address_number;
-  current_record.key_slot = link_lastname(lastname_text.data(), n);
+  // The key is written last, once n is stored and given out: stopped at any
+  // moment, no key names an address the file does not hold.
+  const LinkPlan link = plan_lastname_link(lastname_text.data());
+  current_record.key_slot = link.slot;
   store_long_fields();
   current_record.status = k_status_new;
   if (settings.duplicate_checking && !duplicate_check(true)) {
-    unlink_lastname(n, false);
     show_info("Address NOT added to Database");
     return Stored::refused;
   }
-  if (!write_address(current_record, n)) {
+  if (!store_new_linked_address(n, link)) {
     report_disk_full();
-    unlink_lastname(n, false);
     show_info("Address NOT added to Database");
     return Stored::refused;
   }
-  ++control_record.next_address_number;
   ++address_count;
   return Stored::yes;
 }

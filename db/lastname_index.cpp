@@ -90,6 +90,71 @@ uint16_t link_lastname(char* name, uint16_t n) {
   return slot;
 }
 
+LinkPlan plan_lastname_link(char* name) {
+  LinkPlan plan;
+  bool found = false;
+  plan.slot = find_lastname_key(name, found);
+  current_record.next_same_name = 0;
+  if (plan.slot == 0) return plan;
+  if (found) current_record.next_same_name = key_buffer.head;
+  plan.new_key = !found;
+  std::memcpy(plan.name.data(), name, k_name_length);
+  return plan;
+}
+
+bool finish_lastname_link(const LinkPlan& plan, uint16_t n) {
+  if (plan.slot == 0) return true;
+  // Written whole: other reads since the plan may have used key_buffer.
+  key_buffer.name = plan.name;
+  key_buffer.head = n;
+  return write_lastname_key(plan.slot);
+}
+
+namespace {
+
+// The key could not be written: n stays stored, in no chain.
+void store_without_key(uint16_t n, const LinkPlan& plan) {
+  current_record.key_slot = 0;
+  current_record.next_same_name = 0;
+  write_address(current_record, n);
+  if (plan.new_key && control_record.unique_lastnames > 0) --control_record.unique_lastnames;
+}
+
+}  // namespace
+
+bool store_new_linked_address(uint16_t n, const LinkPlan& plan) {
+  if (!write_address(current_record, n)) return false;
+  ++control_record.next_address_number;
+  if (plan.new_key) ++control_record.unique_lastnames;
+  if (!write_control_record()) {
+    --control_record.next_address_number;
+    if (plan.new_key) --control_record.unique_lastnames;
+    return false;
+  }
+  if (!finish_lastname_link(plan, n)) store_without_key(n, plan);
+  return true;
+}
+
+void store_linked_in_place(uint16_t n, const LinkPlan& plan) {
+  write_address(current_record, n);
+  if (plan.new_key) ++control_record.unique_lastnames;
+  write_control_record();
+  if (!finish_lastname_link(plan, n)) store_without_key(n, plan);
+}
+
+void store_relinked_address(uint16_t n, const LinkPlan& plan) {
+  const AddressRecord changed = current_record;
+  unlink_lastname(n, true);
+  current_record = changed;
+  store_linked_in_place(n, plan);
+}
+
+bool same_lastname_key(const char* a, const char* b) {
+  for (int i = 0; i < k_name_length; ++i)
+    if (upcase(a[i]) != upcase(b[i])) return false;
+  return true;
+}
+
 void unlink_lastname(uint16_t n, bool from_disk) {
   if (key_handle == k_no_handle) return;
   AddressRecord a = current_record;
