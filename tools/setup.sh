@@ -28,6 +28,9 @@ test_needs=(
   "cmd:groff groff-base"
   "cmd:dpkg-shlibdeps dpkg-dev"
   "cmd:file file"
+  "cmd:cupsd cups"
+  "pkg:printer-driver-cups-pdf printer-driver-cups-pdf"
+  "cmd:pdftotext poppler-utils"
 )
 
 mode=${1:-build}
