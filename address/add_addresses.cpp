@@ -7,7 +7,6 @@
 #include "db/address_codec.h"
 #include "db/database.h"
 #include "db/db_state.h"
-#include "db/lastname_index.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "print/quick_print.h"
@@ -156,29 +155,19 @@ void quick_print_form(const AddressForm& form) {
 enum class Stored { yes, refused, at_limit };
 
 Stored store_address(const AddressForm& form) {
-  pack_address(form);
-  if (control_record.next_address_number > k_max_address_number) {
-    show_error("Database limit reached - 65,000 addresses");
-    return Stored::at_limit;
+  switch (store_new_address(form)) {
+    case AddressResult::stored: return Stored::yes;
+    case AddressResult::limit_reached:
+      show_error("Database limit reached - 65,000 addresses");
+      return Stored::at_limit;
+    case AddressResult::disk_full:
+      report_disk_full();
+      show_info("Address NOT added to Database");
+      return Stored::refused;
+    default:
+      show_info("Address NOT added to Database");
+      return Stored::refused;
   }
-  const uint16_t n = control_record.next_address_number;
-  // The key is written last, once n is stored and given out: stopped at any
-  // moment, no key names an address the file does not hold.
-  const LinkPlan link = plan_lastname_link(lastname_text.data());
-  current_record.key_slot = link.slot;
-  store_long_fields();
-  current_record.status = k_status_new;
-  if (settings.duplicate_checking && !duplicate_check(true)) {
-    show_info("Address NOT added to Database");
-    return Stored::refused;
-  }
-  if (!store_new_linked_address(n, link)) {
-    report_disk_full();
-    show_info("Address NOT added to Database");
-    return Stored::refused;
-  }
-  ++address_count;
-  return Stored::yes;
 }
 
 // ESC, or END on an untouched form: false means stay on the screen.

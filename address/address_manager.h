@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "address/address_state.h"
+#include "db/address_operations.h"
 #include "shell/address_form.h"
 
 void address_manager();
@@ -13,11 +14,3 @@ bool add_addresses();
 // The Display (modify false) or Modify screen; true when an address was
 // updated or deleted.
 bool display_addresses(bool modify);
-
-// These expect current_record to hold address n as last read.
-void delete_address(uint16_t n);
-// The edit form becomes the new contents of n; false when the user refused
-// to store it as a duplicate.
-bool update_address(uint16_t n, const AddressForm& form);
-// Undoes the last update or delete (undo_memory); the address number, or 0.
-uint16_t undo_last(UndoKind kind, uint16_t n);

@@ -1,5 +1,6 @@
 #include "address/address_screen.h"
 
+#include "db/address_fields.h"
 #include "shell/address_form.h"
 #include "shell/menu.h"
 #include "shell/messages.h"

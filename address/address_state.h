@@ -1,11 +1,11 @@
 // The Address Manager's state: the address on the Display and Modify
-// screens, the search being continued, the one level of undo and the sound
-// search in progress.
+// screens, the search being continued and the sound search in progress (the
+// one level of undo is kept with the address operations in db/).
 #pragma once
 
 #include <cstdint>
 
-#include "db/records.h"
+#include "db/address_operations.h"
 
 // browse_mode when no Find is being continued; 1-21 is the field of the Find.
 constexpr int k_browse = 0;
@@ -18,16 +18,6 @@ constexpr int k_search_text_size = 31;
 extern uint16_t current_address;
 extern int browse_mode;
 extern char search_text[k_search_text_size];
-
-enum class UndoKind { none, deleted, changed };
-
-struct UndoMemory {
-  UndoKind kind = UndoKind::none;
-  uint16_t number = 0;
-  AddressRecord record{};  // the address as it was before the operation
-};
-
-extern UndoMemory undo_memory;
 
 // A sound search in progress: Next goes on with the same code.
 extern bool sound_search_on;

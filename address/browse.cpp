@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "address/address_state.h"
+#include "db/address_fields.h"
 #include "db/db_state.h"
 #include "shell/field_editor.h"
 #include "shell/messages.h"
@@ -117,8 +118,7 @@ void browse_find(Browser& b) {
     t.cursor_offset = t.field[10].offset;
   }
   if (field < 1 || field > k_address_fields) return;
-  int length = k_address_field[field].width;
-  if (field == 10) length += k_address_field[11].width;
+  const int length = find_length(field);
   std::memset(b.text, 0, k_search_text_size);
   std::memcpy(b.text, b.edit_form->data() + k_address_field[field].offset, static_cast<size_t>(length));
 

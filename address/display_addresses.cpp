@@ -32,6 +32,16 @@ void draw_display_screen(bool modify) {
 // An address is on the screen: a number, and not the blank left by a delete.
 bool address_shown() { return current_address != 0 && current_record.status != k_status_deleted; }
 
+// The number of the address undone, or 0 after the message.
+uint16_t undo_on_screen() {
+  const uint16_t n = undo_memory.number;
+  switch (undo_last(undo_memory.kind, n)) {
+    case AddressResult::delete_undone: show_info("Previous delete undone"); return n;
+    case AddressResult::change_undone: show_info("Previous change undone"); return n;
+    default: show_error("Nothing to UNDO"); return 0;
+  }
+}
+
 }  // namespace
 
 bool display_addresses(bool modify) {
@@ -116,7 +126,7 @@ bool display_addresses(bool modify) {
                               "Do you want to continue (N/y)?", "NY") != 'Y') {
           show_info("Address NOT deleted");
         } else {
-          delete_address(current_address);
+          (void)delete_address(current_address);
           form = blank_form();
           draw_fields(form.data());
           show_info("Address deleted");
@@ -128,7 +138,7 @@ bool display_addresses(bool modify) {
       case key::ctrl('U'):
         if (!modify) {
           signal_error();
-        } else if (const uint16_t n = undo_last(undo_memory.kind, undo_memory.number); n != 0) {
+        } else if (const uint16_t n = undo_on_screen(); n != 0) {
           current_address = static_cast<uint16_t>(n - 1);
           browse_mode = k_browse;
           undo_memory = UndoMemory{};
@@ -141,7 +151,11 @@ bool display_addresses(bool modify) {
         } else if (!address_shown() || !entry_modified) {
           show_error("Nothing to update");
         } else {
-          update_address(current_address, form);
+          if (update_address(current_address, form) == AddressResult::updated) {
+            show_info("Address updated");
+          } else {
+            show_info("Address NOT updated");
+          }
           ditto_buffer = form;
           field_table.cursor_offset = field_table.field[field_table.current_field].offset;
           draw_fields(form.data());

@@ -6,17 +6,17 @@
 
 #include "address/address_state.h"
 #include "db/address_codec.h"
+#include "db/address_fields.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
+#include "platform/ascii.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
 namespace {
 
 constexpr int k_block = 10;
-constexpr int k_sound_offset = 121;
-constexpr int k_status_offset = 123;
 
 // Chain steps since the last key search began: a chain is at most as long
 // as the addresses given out, so more steps mean a loop in a damaged file.
@@ -53,18 +53,22 @@ struct FieldTest {
   const char* text;  // already folded
 };
 
+// text is already folded when the compare is case-blind; the field is
+// folded a byte at a time, stopping at the first difference.
+bool equal_text(const char* field, const char* text, int length, bool folded) {
+  if (!folded) return std::memcmp(field, text, static_cast<size_t>(length)) == 0;
+  for (int i = 0; i < length; ++i)
+    if (ascii_upcase(field[i]) != text[i]) return false;
+  return true;
+}
+
 bool field_equals(const uint8_t* record, const void* what) {
   const FieldTest& t = *static_cast<const FieldTest*>(what);
-  char field[32];
-  std::memcpy(field, record + t.offset, static_cast<size_t>(t.length));
-  fold(field, t.length);
-  return std::memcmp(field, t.text, static_cast<size_t>(t.length)) == 0;
+  return equal_text(reinterpret_cast<const char*>(record) + t.offset, t.text, t.length, case_folded());
 }
 
 bool sound_equals(const uint8_t* record, const void* what) {
-  const int16_t code = *static_cast<const int16_t*>(what);
-  const auto stored = static_cast<int16_t>(static_cast<uint16_t>(record[k_sound_offset] | record[k_sound_offset + 1] << 8));
-  return stored == code;
+  return record_sound_code(record) == *static_cast<const int16_t*>(what);
 }
 
 // Reads the address file from start in blocks of ten records, and returns
@@ -82,7 +86,7 @@ uint16_t block_scan(uint16_t start, RecordTest test, const void* what) {
     if (read_addresses(buffer.get(), static_cast<uint16_t>(n), count)) {
       for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* record = buffer.get() + static_cast<size_t>(i) * k_address_record_size;
-        if (record[k_status_offset] != k_status_deleted && test(record, what)) return static_cast<uint16_t>(n + i);
+        if (record_status(record) != k_status_deleted && test(record, what)) return static_cast<uint16_t>(n + i);
       }
     }
     n += count;
@@ -94,48 +98,34 @@ uint16_t block_scan(uint16_t start, RecordTest test, const void* what) {
 
 bool at_sign(const char* text) { return text[0] == '@'; }
 
+// The fast search on the Last name: the newest address with the name, then
+// down its chain.
+uint16_t next_in_chain(uint16_t cur, bool first, const char* text) {
+  if (first) {
+    chain_steps = 0;
+    char name[20];
+    std::memcpy(name, text, sizeof name);
+    const uint16_t head = lastname_chain_head(name);
+    return head < control_record.next_address_number ? head : 0;
+  }
+  if (++chain_steps >= control_record.next_address_number) return 0;
+  AddressRecord r;
+  if (cur >= control_record.next_address_number || !read_address(r, cur)) return 0;
+  return r.next_same_name < control_record.next_address_number ? r.next_same_name : 0;
+}
+
 // The match after cur (or the first when first is set), not yet fetched.
 uint16_t search_from(uint16_t cur, bool first, int field, const char* text) {
   const auto start = static_cast<uint16_t>(first ? 1 : cur + 1u);
   if (!first && start == 0) return 0;
-  switch (field) {
-    case 1: return scan_field(start, 0, 10, text);
-    case 2: return scan_field(start, 10, 15, text);
-    case 3: return scan_field(start, 25, 1, text);
-    case 4: {
-      if (at_sign(text)) return sound_search(start, text, k_address_field[4].width);
-      if (key_handle == k_no_handle) return scan_field(start, 26, 20, text);
-      if (first) {
-        chain_steps = 0;
-        char name[20];
-        std::memcpy(name, text, sizeof name);
-        const uint16_t head = lastname_chain_head(name);
-        return head < control_record.next_address_number ? head : 0;
-      }
-      if (++chain_steps >= control_record.next_address_number) return 0;
-      AddressRecord r;
-      if (cur >= control_record.next_address_number || !read_address(r, cur)) return 0;
-      return r.next_same_name < control_record.next_address_number ? r.next_same_name : 0;
-    }
-    case 5: return scan_field(start, 46, 30, text);
-    case 6: return scan_long_field(start, 76, text);
-    case 7: return scan_long_field(start, 106, text);
-    case 8: return scan_field(start, 76, 20, text);
-    case 9: return scan_field(start, 96, 2, text);
-    case 10:
-    case 11: return scan_field(start, 98, 9, text);
-    case 12: return scan_field(start, 107, 3, text);
-    case 13: return scan_field(start, 110, 3, text);
-    case 14: return scan_field(start, 113, 4, text);
-    case 15:
-    case 16:
-    case 17:
-    case 18: return scan_field(start, 117 + (field - 15), 1, text);
-    case 19: return scan_long_field(start, 181, text);
-    case 20: return scan_long_field(start, 211, text);
-    case 21: return scan_long_field(start, 241, text);
-    default: return 0;
+  if (field < 1 || field > k_address_fields) return 0;
+  const AddressField& f = k_address_field[field == 11 ? 10 : field];
+  if (field == 4) {
+    if (at_sign(text)) return sound_search(start, text, f.width);
+    if (key_handle != k_no_handle) return next_in_chain(cur, first, text);
   }
+  if (f.long_field >= 0) return scan_long_field(start, f.offset, text);
+  return scan_field(start, f.record_offset, find_length(field == 11 ? 10 : field), text);
 }
 
 }  // namespace
@@ -161,12 +151,8 @@ uint16_t scan_long_field(uint16_t start, int form_offset, const char* text) {
   const uint16_t end = scan_end();
   for (uint32_t n = start == 0 ? 1 : start; n < end; ++n) {
     fetch_address(static_cast<uint16_t>(n), form);
-    if (current_record.status != k_status_deleted) {
-      char field[k_width];
-      std::memcpy(field, form.data() + form_offset, k_width);
-      fold(field, k_width);
-      if (std::memcmp(field, folded, k_width) == 0) return static_cast<uint16_t>(n);
-    }
+    if (current_record.status != k_status_deleted && equal_text(form.data() + form_offset, folded, k_width, case_folded()))
+      return static_cast<uint16_t>(n);
     if (check_interrupt("search")) return 0;
   }
   report_short_file(end);

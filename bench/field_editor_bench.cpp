@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/address_fields.h"
 #include "shell/address_form.h"
 #include "shell/field_editor.h"
 #include "shell/screen.h"

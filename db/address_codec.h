@@ -4,10 +4,8 @@
 
 #include <cstdint>
 
+#include "db/address_fields.h"
 #include "shell/address_form.h"
-
-// Form field numbers of the five long fields, in long_field[] order.
-constexpr int k_long_field_number[5] = {6, 7, 19, 20, 21};
 
 // Short fields into current_record (and its sound code), the Last name into
 // lastname_text, the long fields into long_field_texts. status, key_slot,

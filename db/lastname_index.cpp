@@ -6,12 +6,11 @@
 #include "db/record_io.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "platform/ascii.h"
 
 namespace {
 
 constexpr int k_name_length = 20;
-
-char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 int s8(char c) { return static_cast<signed char>(c); }
 
@@ -44,7 +43,7 @@ uint16_t find_lastname_key(char* name, bool& found) {
   bool blank = true;
   for (int i = 0; i < k_name_length; ++i) blank = blank && name[i] == ' ';
   if (blank || key_handle == k_no_handle || key_table_size == 0) return 0;
-  for (int i = 0; i < k_name_length; ++i) name[i] = upcase(name[i]);
+  for (int i = 0; i < k_name_length; ++i) name[i] = ascii_upcase(name[i]);
   // Such a first byte would read back as an empty or freed slot.
   if (name[0] == k_key_empty || name[0] == k_key_freed) return 0;
 
@@ -208,7 +207,7 @@ bool duplicate_check(bool ask) {
   auto first_name_of = [exact](const AddressRecord& r) {
     std::array<char, 15> f = r.first_name;
     if (!exact) {
-      for (char& c : f) c = upcase(c);
+      for (char& c : f) c = ascii_upcase(c);
     }
     return f;
   };

@@ -68,10 +68,41 @@ struct AddressRecord {
   std::array<uint32_t, k_long_fields> long_field;
 };
 
+// Where the numbers of an AddressRecord lie; its text fields lie where
+// k_address_field (db/address_fields.h) puts them.
+constexpr size_t k_record_sound_code = 121;
+constexpr size_t k_record_status = 123;
+constexpr size_t k_record_key_slot = 124;
+constexpr size_t k_record_next_same_name = 126;
+constexpr size_t k_record_long_fields = 128;
+
+// Which member holds which form field, the one list of them: each short text
+// field with its field number (the four List indicators as one block from
+// field 15). visit(field, member).
+template <typename Record, typename Visit>
+void for_each_short_field(Record& r, Visit visit) {
+  visit(1, r.title);
+  visit(2, r.first_name);
+  visit(3, r.middle_initial);
+  visit(4, r.last_name);
+  visit(5, r.street1);
+  visit(8, r.city);
+  visit(9, r.state);
+  visit(10, r.zip);
+  visit(11, r.zip_ext);
+  visit(12, r.phone_area);
+  visit(13, r.phone_exchange);
+  visit(14, r.phone_number);
+  visit(15, r.list_indicators);
+}
+
 AddressRecord decode_address_record(const uint8_t* bytes);  // 148 bytes
 AddressBlock encode_address_record(const AddressRecord& r);
 // What a failed read leaves: the record of 148 blank bytes.
 AddressRecord blank_address_record();
+// Read in place from the 148 bytes of a stored record, as scans do.
+uint8_t record_status(const uint8_t* bytes);
+int16_t record_sound_code(const uint8_t* bytes);
 
 // First byte of a key slot: never used, or freed when its chain emptied.
 constexpr char k_key_empty = 0;

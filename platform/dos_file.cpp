@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ DosTraffic traffic;
 std::vector<std::string> found_names;
 size_t found_next = 0;
 
-char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 std::string upcased(std::string s) {
-  for (char& c : s) c = upcase(c);
+  for (char& c : s) c = ascii_upcase(c);
   return s;
 }
 
@@ -39,14 +38,14 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool has_drive(const std::string& path) {
   if (path.size() < 2 || path[1] != ':') return false;
-  const char c = upcase(path[0]);
+  const char c = ascii_upcase(path[0]);
   return c >= 'A' && c <= 'Z';
 }
 
 bool same_ignoring_case(const char* a, const std::string& b) {
   size_t i = 0;
   for (; a[i] != 0 && i < b.size(); ++i) {
-    if (upcase(a[i]) != upcase(b[i])) return false;
+    if (ascii_upcase(a[i]) != ascii_upcase(b[i])) return false;
   }
   return a[i] == 0 && i == b.size();
 }
@@ -60,7 +59,7 @@ std::string join(const std::string& dir, const std::string& name) {
 // The host directory of a drive: QNB_DRIVE_X, else "/" for C: and nothing
 // for the others.
 bool drive_root(char letter, std::string* root) {
-  letter = upcase(letter);
+  letter = ascii_upcase(letter);
   char var[] = "QNB_DRIVE_?";
   var[10] = letter;
   const char* dir = std::getenv(var);
@@ -142,7 +141,7 @@ std::array<char, 11> fcb_form(const std::string& name) {
     if (name[i] == '*') {
       while (k < 8) out[k++] = '?';
     } else if (k < 8) {
-      out[k++] = upcase(name[i]);
+      out[k++] = ascii_upcase(name[i]);
     }
   }
   if (i < name.size()) ++i;
@@ -151,7 +150,7 @@ std::array<char, 11> fcb_form(const std::string& name) {
     if (name[i] == '*') {
       while (k < 11) out[k++] = '?';
     } else if (k < 11) {
-      out[k++] = upcase(name[i]);
+      out[k++] = ascii_upcase(name[i]);
     }
   }
   return out;
@@ -205,7 +204,7 @@ bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_m
   char letter = k_current_drive;
   const bool drive_given = has_drive(rest);
   if (drive_given) {
-    letter = upcase(rest[0]);
+    letter = ascii_upcase(rest[0]);
     rest.erase(0, 2);
   }
   std::string root;
@@ -411,7 +410,7 @@ bool dos_disk_space(const std::string& dir, uint64_t* free_bytes, uint64_t* tota
   std::string host;
   struct statvfs vfs;
   if (!dos_host_path(dir, &host) || statvfs(host.c_str(), &vfs) != 0) {
-    const bool relative = !has_drive(dir) || upcase(dir[0]) == k_current_drive;
+    const bool relative = !has_drive(dir) || ascii_upcase(dir[0]) == k_current_drive;
     const bool rooted = dir.size() > (has_drive(dir) ? 2u : 0u) && is_separator(dir[has_drive(dir) ? 2 : 0]);
     const std::string fallback = relative && !rooted ? "." : root;
     if (statvfs(fallback.c_str(), &vfs) != 0) {

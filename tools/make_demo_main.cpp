@@ -84,7 +84,7 @@ constexpr Town k_towns[] = {
 };
 
 void put(AddressForm& form, int field, const std::string& text) {
-  const AddressFieldInfo& f = k_address_field[field];
+  const AddressField& f = k_address_field[field];
   std::memcpy(form.data() + f.offset, text.data(), text.size() < static_cast<size_t>(f.width) ? text.size() : f.width);
 }
 

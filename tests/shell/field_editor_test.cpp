@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/address_fields.h"
 #include "platform/video.h"
 #include "shell/screen.h"
 #include "shell/shell_state.h"

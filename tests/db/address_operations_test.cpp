@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "address/address_manager.h"
-#include "address/address_state.h"
+#include "db/address_operations.h"
 #include "tests/db/db_fixture.h"
 
 namespace {
@@ -48,12 +47,12 @@ TEST_F(AddressOperationsTest, ChangingOnlyTheCaseRelinksAtTheHeadOfTheSameChain)
   EXPECT_EQ(chain("SMITH"), (std::vector<uint16_t>{2, 1}));
   AddressForm form = form_of(1);
   put(form, 4, "SMITH");
-  EXPECT_TRUE(update_address(1, form));
+  EXPECT_EQ(update_address(1, form), AddressResult::updated);
   EXPECT_EQ(chain("SMITH"), (std::vector<uint16_t>{1, 2}));
   EXPECT_EQ(stored(1).key_slot, slot);
   EXPECT_EQ(stored(1).status, k_status_changed);
   EXPECT_EQ(control_record.unique_lastnames, 1);
-  EXPECT_EQ(messages_shown(), Messages{"Address updated"});
+  EXPECT_TRUE(messages_shown().empty()) << "the screen says it";
 }
 
 TEST_F(AddressOperationsTest, UndoOfACommentChangeRestoresTheOldLongField) {
@@ -66,11 +65,11 @@ TEST_F(AddressOperationsTest, UndoOfACommentChangeRestoresTheOldLongField) {
 
   fetch_address(1, form);
   put(form, 19, "Second comment");
-  EXPECT_TRUE(update_address(1, form));
+  EXPECT_EQ(update_address(1, form), AddressResult::updated);
   EXPECT_NE(stored(1).long_field[2], old_number);
   EXPECT_EQ(file_bytes("QN3").size(), long_bytes + 30) << "exactly one record appended";
 
-  EXPECT_EQ(undo_last(undo_memory.kind, undo_memory.number), 1);
+  EXPECT_EQ(undo_last(undo_memory.kind, undo_memory.number), AddressResult::change_undone);
   EXPECT_EQ(stored(1).long_field[2], old_number);
   EXPECT_EQ(std::string(form_of(1).data() + 181, 14), "First comment ");
   EXPECT_EQ(file_bytes("QN3").size(), long_bytes + 30) << "the new record stays, unreferenced";
@@ -81,10 +80,10 @@ TEST_F(AddressOperationsTest, UndoOfALastNameChangeMovesTheAddressBack) {
   add_address("ELM", "Bob", "111111111");
   AddressForm form = form_of(1);
   put(form, 4, "ELM");
-  EXPECT_TRUE(update_address(1, form));
+  EXPECT_EQ(update_address(1, form), AddressResult::updated);
   EXPECT_EQ(chain("ELM"), (std::vector<uint16_t>{1, 2}));
   EXPECT_TRUE(chain("OAK").empty());
-  EXPECT_EQ(undo_last(undo_memory.kind, undo_memory.number), 1);
+  EXPECT_EQ(undo_last(undo_memory.kind, undo_memory.number), AddressResult::change_undone);
   EXPECT_EQ(chain("ELM"), (std::vector<uint16_t>{2}));
   EXPECT_EQ(chain("OAK"), (std::vector<uint16_t>{1}));
 }
@@ -93,21 +92,69 @@ TEST_F(AddressOperationsTest, DeleteAndUndo) {
   add_address("OAK", "Ann", "111111111");
   add_address("OAK", "Bob", "111111111");
   address_count = 2;
-  ASSERT_TRUE(read_address(current_record, 2));
-  delete_address(2);
+  EXPECT_EQ(delete_address(2), AddressResult::deleted);
   EXPECT_EQ(stored(2).status, k_status_deleted);
   EXPECT_EQ(chain("OAK"), (std::vector<uint16_t>{1}));
   EXPECT_EQ(address_count, 1);
-  delete_address(2);  // already deleted: nothing
+  EXPECT_EQ(delete_address(2), AddressResult::not_present);
   EXPECT_EQ(undo_memory.kind, UndoKind::deleted);
   EXPECT_EQ(address_count, 1);
 
-  EXPECT_EQ(undo_last(undo_memory.kind, undo_memory.number), 2);
+  EXPECT_EQ(undo_last(undo_memory.kind, undo_memory.number), AddressResult::delete_undone);
   EXPECT_EQ(stored(2).status, k_status_new);
   EXPECT_EQ(chain("OAK"), (std::vector<uint16_t>{2, 1}));
   EXPECT_EQ(address_count, 2);
-  EXPECT_EQ(undo_last(UndoKind::none, 0), 0);
-  EXPECT_EQ(messages_shown(), (Messages{"Previous delete undone", "Nothing to UNDO"}));
+  EXPECT_EQ(undo_last(UndoKind::none, 0), AddressResult::nothing_to_undo);
+  EXPECT_TRUE(messages_shown().empty());
+}
+
+// The operations read the stored address themselves: whatever the work
+// record holds from an earlier screen must not leak into the file.
+TEST_F(AddressOperationsTest, TheWorkRecordIsNotTrusted) {
+  add_address("OAK", "Ann", "111111111");
+  add_address("ELM", "Bob", "222222222");
+  address_count = 2;
+  const auto poison = [] {
+    current_record = blank_address_record();
+    current_record.status = k_status_deleted;
+    current_record.key_slot = 77;
+    current_record.next_same_name = 2;
+  };
+  poison();
+  AddressForm form = form_of(1);
+  poison();
+  put(form, 2, "Anne");
+  EXPECT_EQ(update_address(1, form), AddressResult::updated);
+  EXPECT_EQ(stored(1).key_slot, undo_memory.record.key_slot);
+  EXPECT_EQ(undo_memory.record.first_name[0], 'A');
+  EXPECT_EQ(chain("OAK"), (std::vector<uint16_t>{1}));
+  poison();
+  EXPECT_EQ(delete_address(2), AddressResult::deleted) << "not taken for deleted from the work record";
+  EXPECT_TRUE(chain("ELM").empty());
+  EXPECT_EQ(std::string(undo_memory.record.last_name.data(), 3), "ELM");
+}
+
+TEST_F(AddressOperationsTest, StoringNewAddresses) {
+  AddressForm form = blank_form();
+  put(form, 4, "OAK");
+  put(form, 6, "Second line");
+  uint16_t n = 0;
+  EXPECT_EQ(store_new_address(form, &n), AddressResult::stored);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(control_record.next_address_number, 2);
+  EXPECT_EQ(address_count, 1);
+  EXPECT_EQ(chain("OAK"), (std::vector<uint16_t>{1}));
+  EXPECT_EQ(std::string(form_of(1).data() + 76, 11), "Second line");
+
+  // The same address again, refused at the duplicate question (ESC).
+  settings.duplicate_checking = 1;
+  EXPECT_EQ(store_new_address(form, &n), AddressResult::duplicate_refused);
+  EXPECT_EQ(control_record.next_address_number, 2);
+  EXPECT_EQ(chain("OAK"), (std::vector<uint16_t>{1}));
+
+  control_record.next_address_number = k_max_address_number + 1;
+  EXPECT_EQ(store_new_address(form, &n), AddressResult::limit_reached);
+  EXPECT_EQ(control_record.next_address_number, k_max_address_number + 1);
 }
 
 // A change refused as a duplicate leaves the stored address, and every
@@ -120,8 +167,8 @@ TEST_F(AddressOperationsTest, RefusedDuplicateChangeKeepsTheChains) {
   const std::string before = file_bytes("QN1").substr(64 + 2 * 148, 148);
   AddressForm form = form_of(3);
   put(form, 4, "JONES");
-  EXPECT_FALSE(update_address(3, form));  // the question is answered with ESC
-  EXPECT_EQ(messages_shown(), (Messages{"Detected as a duplicate address", "Address NOT updated"}));
+  EXPECT_EQ(update_address(3, form), AddressResult::duplicate_refused);  // the question is answered with ESC
+  EXPECT_EQ(messages_shown(), (Messages{"Detected as a duplicate address"}));
   EXPECT_EQ(chain("JONES"), (std::vector<uint16_t>{1}));
   EXPECT_EQ(chain("SMITH"), (std::vector<uint16_t>{3, 2}));
   EXPECT_EQ(std::string(stored(3).last_name.data(), 5), "SMITH");

@@ -1,28 +1,36 @@
-// Changing, deleting and undoing stored addresses: shared by the Modify
-// screen, the list display and the undo of an import.
+#include "db/address_operations.h"
+
 #include <cstring>
 
-#include "address/address_manager.h"
 #include "db/address_codec.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
-#include "shell/messages.h"
 #include "shell/shell_state.h"
 
-void delete_address(uint16_t n) {
-  if (current_record.status == k_status_deleted) return;
-  undo_memory = UndoMemory{UndoKind::deleted, n, current_record};
-  // Out of its chain first, so no chain ever names a deleted address; the
-  // count of names is on disk before the record says deleted.
-  unlink_lastname(n, false);
-  current_record.status = k_status_deleted;
-  write_control_record();
-  write_address(current_record, n);
-  if (address_count > 0) --address_count;
+UndoMemory undo_memory;
+
+void reset_address_operations_state() { undo_memory = UndoMemory{}; }
+
+AddressResult store_new_address(const AddressForm& form, uint16_t* number) {
+  pack_address(form);
+  if (control_record.next_address_number > k_max_address_number) return AddressResult::limit_reached;
+  const uint16_t n = control_record.next_address_number;
+  // The key is written last, once n is stored and given out: stopped at any
+  // moment, no key names an address the file does not hold.
+  const LinkPlan link = plan_lastname_link(lastname_text.data());
+  current_record.key_slot = link.slot;
+  store_long_fields();
+  current_record.status = k_status_new;
+  if (settings.duplicate_checking && !duplicate_check(true)) return AddressResult::duplicate_refused;
+  if (!store_new_linked_address(n, link)) return AddressResult::disk_full;
+  ++address_count;
+  if (number != nullptr) *number = n;
+  return AddressResult::stored;
 }
 
-bool update_address(uint16_t n, const AddressForm& form) {
+AddressResult update_address(uint16_t n, const AddressForm& form) {
+  if (!read_address(current_record, n) || current_record.status == k_status_deleted) return AddressResult::not_present;
   const UndoMemory previous_undo = undo_memory;
   const AddressRecord old = current_record;
   undo_memory = UndoMemory{UndoKind::changed, n, old};
@@ -50,7 +58,6 @@ bool update_address(uint16_t n, const AddressForm& form) {
   current_record.status = k_status_changed;
 
   if (settings.duplicate_checking && !duplicate_check(true)) {
-    show_info("Address NOT updated");
     current_record = old;
     if (same_key) {
       // Back at the head of its chain, with its old contents.
@@ -60,7 +67,7 @@ bool update_address(uint16_t n, const AddressForm& form) {
       store_linked_in_place(n, back);
     }
     undo_memory = previous_undo;
-    return false;
+    return AddressResult::duplicate_refused;
   }
   if (same_key) {
     store_linked_in_place(n, link);
@@ -70,15 +77,24 @@ bool update_address(uint16_t n, const AddressForm& form) {
     write_address(current_record, n);
     write_control_record();
   }
-  show_info("Address updated");
-  return true;
+  return AddressResult::updated;
 }
 
-uint16_t undo_last(UndoKind kind, uint16_t n) {
-  if (kind == UndoKind::none) {
-    show_error("Nothing to UNDO");
-    return 0;
-  }
+AddressResult delete_address(uint16_t n) {
+  if (!read_address(current_record, n) || current_record.status == k_status_deleted) return AddressResult::not_present;
+  undo_memory = UndoMemory{UndoKind::deleted, n, current_record};
+  // Out of its chain first, so no chain ever names a deleted address; the
+  // count of names is on disk before the record says deleted.
+  unlink_lastname(n, false);
+  current_record.status = k_status_deleted;
+  write_control_record();
+  write_address(current_record, n);
+  if (address_count > 0) --address_count;
+  return AddressResult::deleted;
+}
+
+AddressResult undo_last(UndoKind kind, uint16_t n) {
+  if (kind == UndoKind::none) return AddressResult::nothing_to_undo;
   AddressRecord stored;
   const bool readable = read_address(stored, n);
   current_record = undo_memory.record;
@@ -91,8 +107,7 @@ uint16_t undo_last(UndoKind kind, uint16_t n) {
     current_record.status = k_status_new;
     store_linked_in_place(n, link);
     ++address_count;
-    show_info("Previous delete undone");
-    return n;
+    return AddressResult::delete_undone;
   }
   if (readable && !same_lastname_key(stored.last_name.data(), current_record.last_name.data())) {
     const LinkPlan link = plan_lastname_link(lastname_text.data());
@@ -103,6 +118,5 @@ uint16_t undo_last(UndoKind kind, uint16_t n) {
     current_record.next_same_name = stored.next_same_name;
     write_address(current_record, n);
   }
-  show_info("Previous change undone");
-  return n;
+  return AddressResult::change_undone;
 }
