@@ -25,3 +25,6 @@ extern int16_t sound_search_code;
 
 // The ADDRESS MANAGER menu's highlighted item, kept between visits.
 extern int address_menu_selection;
+
+// The Address Manager as at program start: address 1, browsing, no search.
+void reset_address_state();

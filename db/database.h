@@ -33,3 +33,5 @@ uint32_t install_space_needed(uint16_t addresses);
 bool drive_free_space(const std::string& dir, uint64_t* free_bytes);
 void special_functions_menu();
 void disk_usage_status();
+// The Special Functions menu back on its first item.
+void reset_special_functions_state();

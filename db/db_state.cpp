@@ -1,5 +1,8 @@
 #include "db/db_state.h"
 
+#include "db/address_operations.h"
+#include "db/database.h"
+
 bool db_open = false;
 AccessMode db_access_mode = AccessMode::read_write;
 std::string db_dir;
@@ -17,3 +20,32 @@ LastnameKey key_buffer = empty_lastname_key();
 LongFieldRecord long_field_buffer = {};
 std::array<std::array<char, 30>, k_long_fields> long_field_texts = {};
 std::array<char, 20> lastname_text = {};
+
+std::string current_list_name;
+std::string current_form_name;
+uint16_t last_import_start = 0;
+
+void reset_db_state() {
+  for (DosHandle* h : {&address_handle, &key_handle, &long_field_handle}) {
+    if (*h != k_no_handle) dos_close(*h);
+    *h = k_no_handle;
+  }
+  db_open = false;
+  db_access_mode = AccessMode::read_write;
+  db_dir.clear();
+  db_name.clear();
+  address_count = 0;
+  max_addresses = 0;
+  key_table_size = 0;
+  control_record = ControlRecord{};
+  current_record = blank_address_record();
+  key_buffer = empty_lastname_key();
+  long_field_buffer = {};
+  long_field_texts = {};
+  lastname_text = {};
+  current_list_name.clear();
+  current_form_name.clear();
+  last_import_start = 0;
+  reset_address_operations_state();
+  reset_special_functions_state();
+}

@@ -36,3 +36,14 @@ extern LongFieldRecord long_field_buffer;
 // 2 and 3 and Comment lines 1 to 3, and the Last name.
 extern std::array<std::array<char, 30>, k_long_fields> long_field_texts;
 extern std::array<char, 20> lastname_text;
+
+// Remembered for the open database and forgotten whenever one is opened:
+// the list and form the Print Manager offers again, and where the last
+// import began (its first address number; 0: no import to undo).
+extern std::string current_list_name;
+extern std::string current_form_name;
+extern uint16_t last_import_start;
+
+// No database open (its files closed), every work area and memory as at
+// program start, the undo memory of the address operations forgotten.
+void reset_db_state();

@@ -7,6 +7,7 @@
 #include "db/lastname_check.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
+#include "platform/ascii.h"
 #include "shell/field_editor.h"
 #include "shell/file_names.h"
 #include "shell/menu.h"
@@ -18,14 +19,9 @@ namespace {
 constexpr size_t k_max_name = 8;
 
 std::string upcased(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : s) c = ascii_upcase(c);
   return s;
 }
-
-void forget_remembered_names() {}
-
-void forget_last_import() {}
 
 // A "/" typed on Linux is a separator as good as "\".
 bool wants_picker(const std::string& path) {
@@ -100,7 +96,8 @@ void split_database_path() {
 OpenResult open_database(bool ask) {
   help_context = help_screen::open_database;
   const std::string before = upcased(db_path);
-  forget_remembered_names();
+  current_list_name.clear();
+  current_form_name.clear();
   if (ask) {
     show_prompt_line("Enter name of QNB Database (including drive and path):");
     if (edit_path_line(db_path, false) == 0) return OpenResult::escaped;
@@ -164,7 +161,7 @@ bool open_database_files() {
     close_database();
     return false;
   }
-  forget_last_import();
+  last_import_start = 0;
   address_count = static_cast<uint16_t>(control_record.next_address_number - 1);
   max_addresses = control_record.max_addresses;
   key_table_size = control_record.key_table_size;

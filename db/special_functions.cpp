@@ -110,3 +110,5 @@ void special_functions_menu() {
     }
   }
 }
+
+void reset_special_functions_state() { special_selection = 0; }

@@ -11,3 +11,6 @@ extern uint16_t help_context_table[k_help_contexts];
 
 // Set while the Help Manager is on the screen (F10 inside it only beeps).
 extern bool help_manager_open;
+
+// No contexts read, the Help Manager closed.
+void reset_help_state();

@@ -26,8 +26,6 @@ int last_error = 0;
 bool last_open_not_a_file = false;
 DosTraffic traffic;
 
-std::vector<std::string> found_names;
-size_t found_next = 0;
 
 std::string upcased(std::string s) {
   for (char& c : s) c = ascii_upcase(c);
@@ -357,9 +355,8 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
   return true;
 }
 
-bool dos_find_first(const std::string& pattern, std::string* name) {
-  found_names.clear();
-  found_next = 0;
+bool dos_find_files(const std::string& pattern, std::vector<std::string>* names) {
+  names->clear();
   size_t split = pattern.find_last_of("\\/");
   if (split == std::string::npos && has_drive(pattern)) split = 1;
   const std::string dir = split == std::string::npos ? "" : pattern.substr(0, split + 1);
@@ -377,23 +374,16 @@ bool dos_find_first(const std::string& pattern, std::string* name) {
     if (!dos_is_83_name(entry) || !dos_wildcard_match(wildcard, entry)) continue;
     struct stat st;
     if (stat(join(host, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found_names.push_back(upcased(entry));
+    names->push_back(upcased(entry));
   }
   closedir(d);
   // Names that differ only in case show once, as DOS could hold only one.
-  std::sort(found_names.begin(), found_names.end());
-  found_names.erase(std::unique(found_names.begin(), found_names.end()), found_names.end());
-  return dos_find_next(name);
-}
-
-bool dos_find_next(std::string* name) {
-  if (found_next >= found_names.size()) {
-    found_names.clear();
-    found_next = 0;
+  std::sort(names->begin(), names->end());
+  names->erase(std::unique(names->begin(), names->end()), names->end());
+  if (names->empty()) {
     last_error = k_dos_no_more_files;
     return false;
   }
-  *name = found_names[found_next++];
   return true;
 }
 
@@ -429,3 +419,8 @@ bool dos_disk_space(const std::string& dir, uint64_t* free_bytes, uint64_t* tota
 }
 
 DosTraffic dos_traffic() { return traffic; }
+
+void reset_dos_file_state() {
+  last_error = 0;
+  traffic = DosTraffic{};
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using DosHandle = int;
 constexpr DosHandle k_no_handle = -1;
@@ -46,11 +47,11 @@ bool dos_delete(const std::string& path);
 // True when the file can be opened for reading.
 bool dos_file_exists(const std::string& path);
 
-// Find first / find next over one directory: a pattern such as "C:\DATA\*.LST".
-// Names come back upper-cased, in alphabetical order without regard to case;
-// only regular files with 8.3 names are returned.
-bool dos_find_first(const std::string& pattern, std::string* name);
-bool dos_find_next(std::string* name);
+// Every name in one directory that matches a pattern such as
+// "C:\DATA\*.LST", at once: upper-cased, in alphabetical order, only regular
+// files with 8.3 names. False (dos_error: no more files, or path not found)
+// when there is none.
+bool dos_find_files(const std::string& pattern, std::vector<std::string>* names);
 // DOS wildcard match of one 8.3 name against a pattern ("*.LST", "A?.*").
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 // Base of 1-8 characters, extension of up to 3, at most one dot, no blanks
@@ -71,3 +72,6 @@ struct DosTraffic {
   uint64_t writes = 0;
 };
 DosTraffic dos_traffic();
+
+// No error recorded, the traffic counts at zero.
+void reset_dos_file_state();

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "help/help_contexts.h"
 #include "help/help_manager.h"
+#include "platform/ascii.h"
 #include "platform/dos_file.h"
 #include "shell/field_editor.h"
-#include "shell/list_check.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -28,8 +30,7 @@ struct PickEntry {
 };
 
 std::string upcased(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : s) c = ascii_upcase(c);
   return s;
 }
 
@@ -95,16 +96,16 @@ int ask_new_file_name(const std::string& directory, std::string& target, const s
   }
 }
 
-// Fills the table; returns the number of names taken, and whether matching
-// files were left over.
-int gather_names(const std::string& directory, const std::string& extension, PickEntry* entries, bool* left_over) {
-  const bool lists = upcased(extension) == ".LST";
-  const std::string pattern = directory + "*" + extension;
+// Fills the table with the names the filter lets through; returns the
+// number taken, and whether matching files were left over.
+int gather_names(const std::string& directory, const std::string& extension, FileFilter filter, PickEntry* entries,
+                 bool* left_over) {
+  std::vector<std::string> names;
   int count = 0;
   *left_over = false;
-  std::string name;
-  while (next_matching_file(pattern, &name)) {
-    if (lists && !list_belongs_to_database(directory + name)) continue;
+  dos_find_files(directory + "*" + extension, &names);
+  for (const std::string& name : names) {
+    if (filter != nullptr && !filter(directory + name)) continue;
     if (count == k_max_entries) {
       *left_over = true;
       break;
@@ -184,13 +185,13 @@ int choose_by_cursor(const PickEntry* entries, int count, const std::string& ext
 }  // namespace
 
 int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode, int row,
-                  const std::string& prompt) {
-  if (mode == k_pick_existing) return pick_file(directory, extension, target, prompt);
+                  const std::string& prompt, FileFilter filter) {
+  if (mode == k_pick_existing) return pick_file(directory, extension, target, prompt, filter);
   return ask_new_file_name(directory, target, extension, row, prompt);
 }
 
 int pick_file(const std::string& directory, const std::string& extension, std::string& target,
-              const std::string& prompt) {
+              const std::string& prompt, FileFilter filter) {
   clear_screen();
   const int c = column_for(prompt);
   put_text(1, c, "Select");
@@ -205,16 +206,9 @@ int pick_file(const std::string& directory, const std::string& extension, std::s
   }
   show_status("Locating appropriate file names ...");
   bool left_over = false;
-  const int count = gather_names(directory, extension, entries.get(), &left_over);
+  const int count = gather_names(directory, extension, filter, entries.get(), &left_over);
   show_status("");
-  if (left_over) {
-    show_error("Too many files");
-    // The search is run to its end so that the next one starts afresh; the
-    // pattern is not looked at while a search runs.
-    std::string name;
-    while (next_matching_file("", &name)) {
-    }
-  }
+  if (left_over) show_error("Too many files");
   if (count == 0) {
     show_error(none_found_message(extension));
     return 0;
@@ -253,10 +247,4 @@ void erase_file(const std::string& path) {
     return;
   }
   show_info(format_text("%s has been erased", path.c_str()));
-}
-
-bool next_matching_file(const std::string& pattern, std::string* name) {
-  static bool searching = false;
-  searching = searching ? dos_find_next(name) : dos_find_first(pattern, name);
-  return searching;
 }

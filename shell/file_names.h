@@ -7,12 +7,12 @@
 constexpr int k_pick_existing = 1;
 constexpr int k_type_new = 0;
 
-int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode,
-                  int row, const std::string& prompt);
-int pick_file(const std::string& directory, const std::string& extension, std::string& target,
-              const std::string& prompt);
-void erase_file(const std::string& path);
+// Which existing files the picker offers: given the file's path (directory
+// and name), true to offer it. nullptr offers every file that matches.
+using FileFilter = bool (*)(const std::string& path);
 
-// Directory search with wildcards: the first call after a search has ended
-// starts a new one.
-bool next_matching_file(const std::string& pattern, std::string* name);
+int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode,
+                  int row, const std::string& prompt, FileFilter filter = nullptr);
+int pick_file(const std::string& directory, const std::string& extension, std::string& target,
+              const std::string& prompt, FileFilter filter = nullptr);
+void erase_file(const std::string& path);

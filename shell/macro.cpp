@@ -313,3 +313,16 @@ void toggle_recording() {
   macro_dialog_busy = false;
   help_context = keep_context;
 }
+
+void reset_macro_state() {
+  close_macro_file();
+  macro_recording = false;
+  macro_playing = false;
+  macro_dialog_busy = false;
+  block.fill(0);
+  block_valid = 0;
+  position = 1;
+  record_prompt = false;
+  play_prompt = false;
+  delay_boxes_open = 0;
+}

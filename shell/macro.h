@@ -16,6 +16,8 @@ void start_playback(const std::string& name);
 // Stops a playback, else stops a recording, else asks for a name and records.
 void toggle_recording();
 void show_macro_status();
+// No macro recording or playing, its file closed.
+void reset_macro_state();
 
 // Holds a running macro still for a moment: keys come from the keyboard and
 // are not recorded, and the macro hot keys are passed on as ordinary keys.

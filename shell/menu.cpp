@@ -112,3 +112,8 @@ KeyCode run_menu(int& selection) {
     return items[chosen].hot_key;
   }
 }
+
+void reset_menu_state() {
+  menu_count = 0;
+  items_added = 0;
+}

@@ -12,5 +12,8 @@ void draw_frame(int top, int left, int bottom, int right, const std::string& tit
 
 void add_menu_item(const std::string& text, int row);
 extern int menu_count;
+
+// No items added.
+void reset_menu_state();
 // Returns the chosen item's hot key, or ESC for the leave item.
 KeyCode run_menu(int& selection);

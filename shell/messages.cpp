@@ -189,3 +189,8 @@ void show_progress(int row, int col, unsigned long done, unsigned long total) {
   const int n = p > 1 ? static_cast<int>(p / 2) : 1;
   fill_area(row, col, row, col + n - 1, 0x70);
 }
+
+void reset_message_state() {
+  status_box = MessageBox{};
+  status_open = false;
+}

@@ -20,6 +20,9 @@ bool check_interrupt(const char* verb);
 [[noreturn]] void fatal_error(const std::string& text);
 void report_disk_full();
 
+// No status box open.
+void reset_message_state();
+
 int enter_number(int row, int col, unsigned min, unsigned max);
 void show_progress(int row, int col, unsigned long done, unsigned long total);
 

@@ -318,3 +318,8 @@ void colour_screen() {
     if (choice == key::esc) return;
   }
 }
+
+void reset_settings_screen_state() {
+  options_selection = 0;
+  colour_selection = 0;
+}

@@ -48,3 +48,5 @@ void apply_colours();
 bool ask_option(const char* name);
 void options_screen();
 void colour_screen();
+// The two screens' highlighted items back on the first.
+void reset_settings_screen_state();

@@ -49,3 +49,7 @@ extern bool error_box_open;
 
 // The main menu's selection, kept for the whole run.
 extern int main_menu_selection;
+
+// Everything of the shell as at program start: the state above, the macro
+// state, the menu, message and settings screens' memory.
+void reset_shell_state();

@@ -253,19 +253,17 @@ TEST_F(DosFileTest, FindGivesSortedUpperCaseRegularFiles) {
   fs::create_symlink("nowhere", root_ / "a/Dir/broken.lst");
 
   std::vector<std::string> names;
-  std::string name;
-  for (bool more = dos_find_first("a:\\dir\\*.LST", &name); more; more = dos_find_next(&name)) names.push_back(name);
+  ASSERT_TRUE(dos_find_files("a:\\dir\\*.LST", &names));
   EXPECT_EQ(names, (std::vector<std::string>{"ALPHA.LST", "BETA.LST", "LINK.LST", "ZETA.LST"}));
-  EXPECT_EQ(dos_error(), k_dos_no_more_files);
-  EXPECT_FALSE(dos_find_next(&name));
 
-  // A search again starts from the beginning; a drive alone means its root.
+  // A drive alone means its root.
   touch("a/ROOT.LST");
-  ASSERT_TRUE(dos_find_first("A:*.LST", &name));
-  EXPECT_EQ(name, "ROOT.LST");
-  EXPECT_FALSE(dos_find_first("A:\\DIR\\*.QN1", &name));
+  ASSERT_TRUE(dos_find_files("A:*.LST", &names));
+  EXPECT_EQ(names, std::vector<std::string>{"ROOT.LST"});
+  EXPECT_FALSE(dos_find_files("A:\\DIR\\*.QN1", &names));
+  EXPECT_TRUE(names.empty());
   EXPECT_EQ(dos_error(), k_dos_no_more_files);
-  EXPECT_FALSE(dos_find_first("A:\\NODIR\\*.LST", &name));
+  EXPECT_FALSE(dos_find_files("A:\\NODIR\\*.LST", &names));
   EXPECT_EQ(dos_error(), k_dos_path_not_found);
 }
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "db/db_state.h"
+#include "lists/list_check.h"
+#include "platform/dos_file.h"
 #include "platform/video.h"
 #include "shell/file_names.h"
-#include "shell/list_check.h"
 #include "shell/macro.h"
 #include "shell/shell_state.h"
 #include "tests/shell/headless_fixture.h"
@@ -73,9 +74,9 @@ protected:
   void touch(const std::string& name) { write_file(dir / name, "x"); }
 
   // pick_file on D:\ with the keys; the result and target.
-  int pick(const std::string& keys, const std::string& ext, std::string* target) {
+  int pick(const std::string& keys, const std::string& ext, std::string* target, FileFilter filter = nullptr) {
     EXPECT_TRUE(start_headless(keys));
-    return pick_file("D:\\", ext, *target, " the LIST you want to display:");
+    return pick_file("D:\\", ext, *target, " the LIST you want to display:", filter);
   }
 };
 
@@ -112,11 +113,10 @@ TEST_F(FileNamesTest, PickerWith141FilesSaysTooManyAndOffers140) {
   ASSERT_GE(dumps.size(), 2u);
   EXPECT_NE(row_text(dumps[0], 11).find("Too many files"), std::string::npos);
   EXPECT_EQ(row_text(dumps[1], 24).substr(65, 4), "F139");
-  // The search was run to its end: the next one starts afresh.
-  std::string name;
-  ASSERT_TRUE(next_matching_file("D:\\*.FRM", &name));
-  EXPECT_EQ(name, "ZZZ.FRM");
-  EXPECT_FALSE(next_matching_file("D:\\*.FRM", &name));
+  // No search is left open: the next one sees its own directory.
+  std::vector<std::string> names;
+  ASSERT_TRUE(dos_find_files("D:\\*.FRM", &names));
+  EXPECT_EQ(names, std::vector<std::string>{"ZZZ.FRM"});
 }
 
 TEST_F(FileNamesTest, PickerKeys) {
@@ -183,7 +183,7 @@ TEST_F(FileNamesTest, ListsOfOtherDatabasesAreNotOffered) {
   write_file(dir / "NONUL.LST", list_file("MAIL00000"));  // no NUL within the 9 bytes
 
   std::string target;
-  ASSERT_EQ(pick("<SNAP> <RIGHT> <RET>", ".LST", &target), 1);
+  ASSERT_EQ(pick("<SNAP> <RIGHT> <RET>", ".LST", &target, list_belongs_to_database), 1);
   EXPECT_EQ(target, "D:\\OURS.LST");  // the only entry: Right comes back to it
   EXPECT_EQ(screen_text(5, 6, 8), "OURS    ");
   EXPECT_EQ(screen_text(5, 16, 8), std::string(8, ' '));
@@ -196,7 +196,7 @@ TEST_F(FileNamesTest, ListsOfOtherDatabasesAreNotOffered) {
   for (const Case& c : cases) EXPECT_EQ(list_belongs_to_database("D:\\", c.file), c.belongs) << c.file;
 
   db_name = "NOBODY";
-  EXPECT_EQ(pick("<SNAP> <ESC>", ".LST", &target), 0);
+  EXPECT_EQ(pick("<SNAP> <ESC>", ".LST", &target, list_belongs_to_database), 0);
   EXPECT_NE(row_text(parse_dumps(headless_dumps()).at(0), 11).find("No LISTS found"), std::string::npos);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/list_check.h"
+#include "lists/list_check.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Whether a list file belongs to the open database: the list pickers offer
-// only such files.
+// only such files (pass list_belongs_to_database as the picker's filter).
 #pragma once
 
 #include <string>
