@@ -9,7 +9,6 @@
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
-#include "print/quick_print.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -145,7 +144,7 @@ void quick_print_form(const AddressForm& form) {
   help_context = help_screen::print_manager;
   address_rules = false;
   const AddressRecord keep = current_record;
-  quick_print(control_record.next_address_number, form);
+  open_quick_print(control_record.next_address_number, form);
   current_record = keep;
   address_rules = true;
   redraw_with(form);

@@ -7,7 +7,6 @@
 #include "db/address_codec.h"
 #include "db/db_state.h"
 #include "help/help_contexts.h"
-#include "print/quick_print.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -107,7 +106,7 @@ bool display_addresses(bool modify) {
           help_context = help_screen::print_manager;
           address_rules = false;
           const AddressRecord keep = current_record;
-          quick_print(current_address, form);
+          open_quick_print(current_address, form);
           current_record = keep;
           address_rules = true;
           draw_display_screen(modify);

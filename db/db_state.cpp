@@ -5,7 +5,6 @@
 
 bool db_open = false;
 AccessMode db_access_mode = AccessMode::read_write;
-std::string db_dir;
 std::string db_name;
 DosHandle address_handle = k_no_handle;
 DosHandle key_handle = k_no_handle;

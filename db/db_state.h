@@ -17,7 +17,8 @@ extern AccessMode db_access_mode;
 // The database as entered, without extension; it is kept with the settings
 // (saved in QNB.SET), so this is only another name for settings.db_path.
 inline std::string& db_path = settings.db_path;
-extern std::string db_dir;   // "" or ending in "\" or ":"
+// db_dir, the directory of the open database, is kept with the shell's
+// state: the macro dialogs start there too.
 extern std::string db_name;  // at most 8 characters
 extern DosHandle address_handle;
 extern DosHandle key_handle;  // k_no_handle: the database has no key file

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "help/help_manager.h"
 #include "platform/keys.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -261,7 +260,7 @@ KeyCode edit_fields(char* buffer, const KeySet& terminators) {
         }
         break;
       case key::f10:
-        help_manager();
+        open_help();
         break;
       case key::esc:
         return k;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "help/help_contexts.h"
-#include "help/help_manager.h"
 #include "platform/ascii.h"
 #include "platform/dos_file.h"
 #include "shell/field_editor.h"
@@ -162,7 +161,7 @@ int choose_by_cursor(const PickEntry* entries, int count, const std::string& ext
         current = count - 1;
         break;
       case key::f10:
-        help_manager();
+        open_help();
         break;
       case key::ret:
         return current;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "db/db_state.h"
 #include "help/help_contexts.h"
 #include "platform/dos_file.h"
 #include "shell/field_editor.h"

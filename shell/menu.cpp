@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "help/help_manager.h"
 #include "shell/field_editor.h"
 #include "shell/messages.h"
 #include "shell/screen.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "help/help_manager.h"
 #include "shell/field_editor.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
@@ -123,7 +122,7 @@ KeyCode read_choice_keys(const std::string& keys) {
     if (k == key::esc) return k;
     if (k == key::ret) return key_from_byte(static_cast<unsigned char>(keys.empty() ? 13 : keys[0]));
     if (k == key::f10) {
-      help_manager();
+      open_help();
       continue;
     }
     if (k != 0 && keys.find(key_byte(k)) != std::string::npos) return k;

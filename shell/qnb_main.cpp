@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "shell/command_line.h"
-#include "shell/startup.h"
+#include "shell/qnb_program.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);

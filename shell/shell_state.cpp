@@ -8,6 +8,7 @@ StartOptions start_options;
 
 Settings settings = default_settings();
 bool settings_changed = false;
+std::string db_dir;
 
 uint8_t normal_attr = 7;
 uint8_t entry_attr = 7;
@@ -16,6 +17,8 @@ uint8_t message_attr = 0x70;
 uint8_t clear_attr = 7;
 
 int help_context = -1;
+void (*help_hook)() = nullptr;
+void (*quick_print_hook)(uint16_t number, const AddressForm& form) = nullptr;
 
 FieldTable field_table;
 bool address_rules = false;
@@ -34,6 +37,7 @@ void reset_shell_state() {
   start_options = StartOptions{};
   settings = default_settings();
   settings_changed = false;
+  db_dir.clear();
   normal_attr = 7;
   entry_attr = 7;
   reverse_attr = 0x70;

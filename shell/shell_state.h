@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/address_form.h"
 #include "shell/field_editor.h"
@@ -22,6 +23,9 @@ constexpr int k_colour_display = 2;
 extern StartOptions start_options;
 
 extern Settings settings;
+// The directory of the open database, "" or ending in "\" or ":"; macros are
+// looked for there. Set when a database is opened.
+extern std::string db_dir;
 extern bool settings_changed;
 
 // Screen attributes (set by setup_screen and apply_colours).
@@ -33,6 +37,19 @@ extern uint8_t clear_attr;
 
 // The help-file entry of the screen on show; -1 for none.
 extern int help_context;
+
+// Set by the main file, so that a lower layer can open a screen above it
+// without including it. Unset, they do nothing.
+// F10: the Help Manager on help_context.
+extern void (*help_hook)();
+// F6: Quick Print of the address shown (its number, the form as on screen).
+extern void (*quick_print_hook)(uint16_t number, const AddressForm& form);
+inline void open_help() {
+  if (help_hook != nullptr) help_hook();
+}
+inline void open_quick_print(uint16_t number, const AddressForm& form) {
+  if (quick_print_hook != nullptr) quick_print_hook(number, form);
+}
 
 // The field editor.
 extern FieldTable field_table;

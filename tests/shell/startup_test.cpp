@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell_state.h"
+#include "shell/qnb_program.h"
 #include "shell/startup.h"
 
 namespace {
