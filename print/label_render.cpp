@@ -3,40 +3,17 @@
 #include <cstring>
 
 #include "db/address_codec.h"
+#include "db/address_fields.h"
 #include "db/db_state.h"
+#include "platform/ascii.h"
 #include "print/print_state.h"
 
 LabelRun label_run;
 
 namespace {
 
-constexpr int k_zip_offset = 158;    // Zip code and extension: 9 characters
-constexpr int k_phone_offset = 167;  // area code, exchange, number: 10 characters
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// The form field a layout code names, or 0.
-int field_of_code(char code) {
-  switch (code) {
-    case 'T': return 1;
-    case 'F': return 2;
-    case 'M': return 3;
-    case 'L': return 4;
-    case '1': return 5;
-    case '2': return 6;
-    case '3': return 7;
-    case 'C': return 8;
-    case 'S': return 9;
-    case 'V': return 15;
-    case 'W': return 16;
-    case 'X': return 17;
-    case 'Y': return 18;
-    case '4': return 19;
-    case '5': return 20;
-    case '6': return 21;
-    default: return 0;
-  }
-}
+constexpr int k_zip_offset = k_address_field[10].offset;    // Zip code and extension
+constexpr int k_phone_offset = k_address_field[12].offset;  // area code, exchange, number
 
 // The length of a value without trailing blanks, or 0 when it is blank.
 // The first character counts even when it is a control character, as it
@@ -154,7 +131,7 @@ void render_field(char code, int n, const char* layout, int w, const AddressForm
       return;
     }
   } else {
-    const AddressFieldInfo& f = k_address_field[field_of_code(code)];
+    const AddressField& f = k_address_field[layout_code_field(code)];
     width = f.width;
     std::memcpy(value, &a[static_cast<size_t>(f.offset)], static_cast<size_t>(width));
   }
@@ -213,7 +190,7 @@ void render_line(const FormSpec& form, const AddressForm& a, uint16_t number, co
       copy_literal(layout, w, s.lc, s.oc + 1, line, s, label);
       continue;
     }
-    const char ch = upper(layout[s.lc]);
+    const char ch = ascii_upcase(layout[s.lc]);
     if (ch == '"') {
       copy_literal(layout, w, s.lc + 1, s.oc + 1, line, s, label);
       continue;
@@ -223,9 +200,9 @@ void render_line(const FormSpec& form, const AddressForm& a, uint16_t number, co
       ++s.lc;
       continue;
     }
-    if (ch == '#' || ch == 'Z' || ch == 'P' || field_of_code(ch) != 0) {
+    if (ch == k_address_number_code || layout_code_field(ch) != 0) {
       int n = 1;
-      while (s.lc + n < w && upper(layout[s.lc + n]) == ch) ++n;
+      while (s.lc + n < w && ascii_upcase(layout[s.lc + n]) == ch) ++n;
       if (ch == '#') {
         render_number(n, number, line, s);
       } else {

@@ -6,7 +6,6 @@
 #include "print/printer.h"
 
 FormSpec current_form;
-std::string current_form_name;
 
 void reset_print_state() {
   clear_form(current_form);

@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "db/db_state.h"
 #include "print/form_file.h"
 
 // The one loaded form (Form Manager operation or Print Manager visit).
 extern FormSpec current_form;
-// The form last used, without directory and extension.
-extern std::string current_form_name;
+// current_form_name, the form last used, is kept with the database state
+// (db/db_state.h): opening a database forgets it.
 
 void reset_print_state();

@@ -12,6 +12,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_file.h"
 #include "platform/video.h"
+#include "print/print_state.h"
 #include "print/quick_print.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
@@ -103,6 +104,7 @@ void reset_all_state() {
   reset_help_state();
   reset_db_state();
   reset_address_state();
+  reset_print_state();
   wire_program();
 }
 

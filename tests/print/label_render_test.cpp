@@ -28,7 +28,7 @@ const AddressForm john = address_with({{fld::first, "John"}, {fld::last, "Smith"
                                        {fld::exchange, "555"}, {fld::number, "1234"}});
 
 AddressForm with(AddressForm a, int field, const std::string& text) {
-  const AddressFieldInfo& f = k_address_field[field];
+  const AddressField& f = k_address_field[field];
   std::string padded = text;
   padded.resize(static_cast<size_t>(f.width), ' ');
   std::copy(padded.begin(), padded.end(), a.begin() + f.offset);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/address_fields.h"
 #include "print/form_file.h"
 #include "shell/address_form.h"
 
@@ -28,7 +29,7 @@ inline FormSpec make_form(const std::vector<std::string>& rows, int w, int acros
 inline AddressForm address_with(std::initializer_list<std::pair<int, std::string>> fields) {
   AddressForm a = blank_form();
   for (const auto& [n, text] : fields) {
-    const AddressFieldInfo& f = k_address_field[n];
+    const AddressField& f = k_address_field[n];
     std::memcpy(&a[static_cast<size_t>(f.offset)], text.data(), std::min<size_t>(text.size(), size_t(f.width)));
   }
   return a;
