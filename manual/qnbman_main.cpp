@@ -1,6 +1,7 @@
 // qnbman: prints qnb.hlp as a manual on standard output. The exit code is 0,
 // or 255 after an error. --help and --version answer; other arguments are
 // ignored.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -45,6 +46,10 @@ bool answer_option(int argc, char** argv, int* code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (qnbman | head) makes the write fail, and the
+  // failed write ends with 255 like any other; the signal would end the
+  // program with no exit code of ours.
+  std::signal(SIGPIPE, SIG_IGN);
   int code = 0;
   if (answer_option(argc, argv, &code)) return code;
   std::vector<uint8_t> bytes;

@@ -1,4 +1,5 @@
 // qnb: the address database and mailing-label program.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "shell/qnb_program.h"
 
 int main(int argc, char** argv) {
+  // A printer command or a reader of standard output that goes away shows as
+  // a failed write, not as the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> words(argv + 1, argv + argc);
   const int answered = answer_command_line(words, stdout, stderr);
   if (answered >= 0) return answered;

@@ -161,12 +161,22 @@ TEST(Qnbman, ManualThatCannotBeWrittenEndsWith255) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("qnbman_full_" + std::to_string(random()));
   std::filesystem::create_directories(dir);
-  write_bytes(dir / "qnb.hlp", help_bytes(FixtureFile{{{"T", {"x"}, 1, 0}}, {}, -1}));
-  const std::string command = "cd '" + dir.string() + "' && '" QNBMAN_BINARY "' > /dev/full";
-  const int status = std::system(command.c_str());
+  // A manual well past what a pipe holds, so that the reader is gone before
+  // the writing ends.
+  write_bytes(dir / "qnb.hlp", help_bytes(FixtureFile{{{"T", numbered_lines(20000, "A line of the manual "), 1, 0}}, {}, -1}));
+  const std::string cd = "cd '" + dir.string() + "' && ";
+  // A full disk, and a reader that stops after ten bytes (no death by
+  // SIGPIPE): the exit code of qnbman itself, whatever head's is.
+  for (const std::string& command : {cd + "'" QNBMAN_BINARY "' > /dev/full; echo $? > code",
+                                     cd + "{ '" QNBMAN_BINARY "'; echo $? > code; } | head -c 10 > /dev/null"}) {
+    std::filesystem::remove(dir / "code");
+    std::system(command.c_str());
+    std::ifstream in(dir / "code");
+    std::string code;
+    std::getline(in, code);
+    EXPECT_EQ(code, "255") << command;
+  }
   std::filesystem::remove_all(dir);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 255);
 }
 
 TEST(Qnbman, HelpFileHoldingLessThanItPromisesIsAnError) {
