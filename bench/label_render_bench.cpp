@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/address_fields.h"
 #include "print/form_file.h"
 #include "print/label_render.h"
 

@@ -12,6 +12,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_file.h"
 #include "platform/video.h"
+#include "print/form_manager.h"
 #include "print/print_state.h"
 #include "print/quick_print.h"
 #include "shell/macro.h"
@@ -45,7 +46,7 @@ struct MainMenuEntry {
 constexpr MainMenuEntry k_main_menu[] = {
     {'A', "Address Manager", 6, run_address_manager},
     {'L', "List Manager", 8, nullptr},
-    {'F', "Form Manager", 10, nullptr},
+    {'F', "Form Manager", 10, form_manager},
     {'P', "Print Manager", 12, nullptr},
     {'T', "Transfer Manager", 14, nullptr},
     {'S', "Special Functions", 16, special_functions_menu},
