@@ -150,7 +150,7 @@ void store_relinked_address(uint16_t n, const LinkPlan& plan) {
 
 bool same_lastname_key(const char* a, const char* b) {
   for (int i = 0; i < k_name_length; ++i)
-    if (upcase(a[i]) != upcase(b[i])) return false;
+    if (ascii_upcase(a[i]) != ascii_upcase(b[i])) return false;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "help/help_manager.h"
 #include "help/help_state.h"
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/video.h"
 #include "print/form_manager.h"
@@ -158,7 +159,8 @@ int run_qnb(const std::vector<std::string>& words) {
   start_options.display_kind = console().display_kind() == k_colour_display ? k_colour_display : 0;
   ditto_allowed = false;
   load_help_contexts();
-  for (const std::string& w : words) apply_command_word(w);
+  // The terminal gives the words in UTF-8; the program's names are code page 437.
+  for (const std::string& w : words) apply_command_word(utf8_to_cp437(w));
 
   bool opening = true;
   for (;;) {
