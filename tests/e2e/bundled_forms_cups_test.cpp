@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "db/address_fields.h"
 #include "print/form_file.h"
 #include "print/label_render.h"
 #include "tests/e2e/cups_printer.h"
