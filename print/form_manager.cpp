@@ -9,6 +9,7 @@
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
+#include "platform/ascii.h"
 #include "platform/dos_file.h"
 #include "print/form_file.h"
 #include "print/print_state.h"
@@ -71,8 +72,7 @@ std::string name_in(const char* buffer) {
   int n = 0;
   while (n < k_name_width && static_cast<unsigned char>(buffer[n]) > ' ') ++n;
   std::string name(buffer, static_cast<size_t>(n));
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : name) c = ascii_upcase(c);
   return name;
 }
 
