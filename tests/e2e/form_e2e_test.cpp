@@ -105,6 +105,29 @@ TEST(FormManagerE2E, NewFormOverMoreThanTwentyLinesIsSavedByteForByte) {
             form_file(0, "Twenty-five lines", "1010002500" "0000", rows, 10));
 }
 
+TEST(FormManagerE2E, TheLargestLayoutIsReachedEverywhereWithTabStepsOfFive) {
+  TempDir dir;
+  const auto repeat = [](const char* key, int n) {
+    std::string k;
+    for (int i = 0; i < n; ++i) k += std::string(key) + " ";
+    return k;
+  };
+  // 99 lines of 78: Tab and Shift-Tab step five columns; four PgDn reach the last window.
+  const std::string keys = "\"C\" " + spec_keys("Huge", "Largest", "1078009900" "0000") + "<END> " +
+                           "\"A\" <TAB> <TAB> \"T\" <STAB> \"S\" " + repeat("<PGDN>", 4) + repeat("<DOWN>", 19) +
+                           "\"Z\" <PGDN> <DOWN> <SNAP> " + repeat("<PGUP>", 4) + "\"Y\" <END> <SNAP>";
+  const QnbRun run = run_forms(dir, keys);
+  // The box spans the whole width: the layout from column 2, 20 lines from row 2.
+  EXPECT_EQ(row(run.snap(1), 21).substr(0, 12), "\u2551        Z");
+  EXPECT_EQ(bells(run.snap(1)), 2);
+  EXPECT_NE(row(run.snap(2), 11).find("Form saved"), std::string::npos);
+  std::vector<std::string> rows(99);
+  rows[0] = "A      S   T";
+  rows[19] = "         Y";
+  rows[98] = "        Z";
+  EXPECT_EQ(read_text_file(dir / "HUGE.FRM"), form_file(0, "Largest", "1078009900" "0000", rows, 78));
+}
+
 TEST(FormManagerE2E, ModifyingTheWidthCutsOrPadsEveryRow) {
   TempDir dir;
   const std::vector<std::string> rows = {"@F M. L" + std::string(13, ' ') + "0123456789", "1111111111"};
