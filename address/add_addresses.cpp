@@ -55,7 +55,7 @@ void draw_add_screen() {
 
 void redraw_with(const AddressForm& form) {
   draw_add_screen();
-  draw_fields(form.data());
+  draw_fields(form.data(), k_form_size);
   cursor_to_first_field();
 }
 
@@ -82,8 +82,8 @@ void set_field_defaults(AddressForm& form) {
   put_text(23, 6, "           END = Set defaults      ESC = Reset defaults");
   center_text(3, "SET FIELD DEFAULTS");
   cursor_to_first_field();
-  draw_fields(settings.field_defaults.data());
-  if (edit_fields(settings.field_defaults.data(), KeySet(1, key_byte(key::end))) == key::esc)
+  draw_fields(settings.field_defaults.data(), k_form_size);
+  if (edit_fields(settings.field_defaults.data(), k_form_size, KeySet(1, key_byte(key::end))) == key::esc)
     settings.field_defaults = blank_form();
   settings_changed = true;
   help_context = help_screen::add_addresses;
@@ -111,10 +111,10 @@ void set_field_skips(const AddressForm& form) {
   put_text(20, 9, "Place an X in the fields you want to skip during data entry.");
   put_text(22, 6, "           END = Field skip ON     ESC = Field skip OFF");
   center_text(3, "SET FIELD SKIPS");
-  draw_fields(s.field_skip_marks);
+  draw_fields(s.field_skip_marks, k_address_fields);
 
   address_rules = false;
-  if (edit_fields(s.field_skip_marks, KeySet(1, key_byte(key::end))) == key::esc) {
+  if (edit_fields(s.field_skip_marks, k_address_fields, KeySet(1, key_byte(key::end))) == key::esc) {
     fill_blanks(s.field_skip_marks, k_address_fields);
     if (s.field_skips_on) settings_changed = true;
     s.field_skips_on = 0;
@@ -191,7 +191,7 @@ bool add_addresses() {
 
   bool commit_due = false;
   for (;;) {
-    const KeyCode k = edit_fields(form.data(), keys);
+    const KeyCode k = edit_fields(form.data(), k_form_size, keys);
     switch (k) {
       case key::f1: set_field_defaults(form); break;
       case key::f2: set_field_skips(form); break;
@@ -222,7 +222,7 @@ bool add_addresses() {
               commit_due = true;
             }
             form = settings.field_defaults;
-            draw_fields(form.data());
+            draw_fields(form.data(), k_form_size);
             cursor_to_first_field();
             break;
           case Stored::refused: cursor_to_first_field(); break;

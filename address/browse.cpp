@@ -31,7 +31,7 @@ void show_searching(const char* text) { show_status(format_text("Searching for: 
 void show_fetched(Browser& b) {
   ditto_buffer = *b.edit_form;
   *b.edit_form = b.fetched;
-  draw_fields(b.edit_form->data());
+  draw_fields(b.edit_form->data(), k_form_size);
   FieldTable& t = field_table;
   t.cursor_offset = t.field[t.current_field].offset;
   entry_modified = false;

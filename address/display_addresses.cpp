@@ -73,9 +73,9 @@ bool display_addresses(bool modify) {
 
   if (current_address != 0) {
     current_address = step_next(static_cast<uint16_t>(current_address - 1), k_browse, search_text, form);
-    draw_fields(form.data());
+    draw_fields(form.data(), k_form_size);
   } else {
-    draw_fields(form.data());
+    draw_fields(form.data(), k_form_size);
   }
   cursor_to_first_field();
   browse_mode = k_browse;
@@ -84,7 +84,7 @@ bool display_addresses(bool modify) {
   bool changed = false;
   for (;;) {
     entry_modified = false;
-    const KeyCode k = edit_fields(form.data(), keys);
+    const KeyCode k = edit_fields(form.data(), k_form_size, keys);
     switch (k) {
       case key::f1:
       case key::ctrl('A'): browse_first(b); break;
@@ -110,7 +110,7 @@ bool display_addresses(bool modify) {
           current_record = keep;
           address_rules = true;
           draw_display_screen(modify);
-          draw_fields(form.data());
+          draw_fields(form.data(), k_form_size);
           cursor_to_first_field();
           help_context = context;
         }
@@ -127,7 +127,7 @@ bool display_addresses(bool modify) {
         } else {
           (void)delete_address(current_address);
           form = blank_form();
-          draw_fields(form.data());
+          draw_fields(form.data(), k_form_size);
           show_info("Address deleted");
           changed = true;
           browse_next(b);
@@ -157,7 +157,7 @@ bool display_addresses(bool modify) {
           }
           ditto_buffer = form;
           field_table.cursor_offset = field_table.field[field_table.current_field].offset;
-          draw_fields(form.data());
+          draw_fields(form.data(), k_form_size);
           entry_modified = false;
           changed = true;
           browse_next(b);

@@ -124,7 +124,7 @@ uint16_t search_from(uint16_t cur, bool first, int field, const char* text) {
     if (at_sign(text)) return sound_search(start, text, f.width);
     if (key_handle != k_no_handle) return next_in_chain(cur, first, text);
   }
-  if (f.long_field >= 0) return scan_long_field(start, f.offset, text);
+  if (f.long_field >= 0) return scan_long_field(start, f.offset, f.width, text);
   return scan_field(start, f.record_offset, find_length(field == 11 ? 10 : field), text);
 }
 
@@ -141,17 +141,18 @@ uint16_t scan_field(uint16_t start, int offset, int length, const char* text) {
   return block_scan(start, field_equals, &test);
 }
 
-uint16_t scan_long_field(uint16_t start, int form_offset, const char* text) {
-  constexpr int k_width = 30;
-  if (form_offset < 0 || form_offset + k_width > k_form_size) return 0;
-  char folded[k_width];
-  std::memcpy(folded, text, k_width);
-  fold(folded, k_width);
+uint16_t scan_long_field(uint16_t start, int form_offset, int length, const char* text) {
+  if (length < 1 || length > static_cast<int>(k_long_field_size) || form_offset < 0 ||
+      form_offset + length > k_form_size)
+    return 0;
+  char folded[k_long_field_size];
+  std::memcpy(folded, text, static_cast<size_t>(length));
+  fold(folded, length);
   AddressForm form;
   const uint16_t end = scan_end();
   for (uint32_t n = start == 0 ? 1 : start; n < end; ++n) {
     fetch_address(static_cast<uint16_t>(n), form);
-    if (current_record.status != k_status_deleted && equal_text(form.data() + form_offset, folded, k_width, case_folded()))
+    if (current_record.status != k_status_deleted && equal_text(form.data() + form_offset, folded, length, case_folded()))
       return static_cast<uint16_t>(n);
     if (check_interrupt("search")) return 0;
   }

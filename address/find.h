@@ -20,7 +20,9 @@ uint16_t find_first_match(int field, const char* text, AddressForm& form);
 
 // Block scan of a stored field at offset of the AddressRecord.
 uint16_t scan_field(uint16_t start, int offset, int length, const char* text);
-// Scan of one of the five long fields, at form_offset of the AddressForm.
-uint16_t scan_long_field(uint16_t start, int form_offset, const char* text);
+// Scan of one of the five long fields, at form_offset of the AddressForm:
+// the first length characters (at most 30) of text against as many of the
+// field's.
+uint16_t scan_long_field(uint16_t start, int form_offset, int length, const char* text);
 // text is the Last name field starting with "@"; length is its width.
 uint16_t sound_search(uint16_t start, const char* text, int length);

@@ -83,9 +83,9 @@ void BM_EditFields(benchmark::State& state) {
     }
     address_table();
     form = blank_form();
-    draw_fields(form.data());
+    draw_fields(form.data(), k_form_size);
     state.ResumeTiming();
-    if (edit_fields(form.data(), terminators) != key::end) state.SkipWithError("editing ended early");
+    if (edit_fields(form.data(), k_form_size, terminators) != key::end) state.SkipWithError("editing ended early");
     benchmark::DoNotOptimize(form.data());
   }
   state.counters["keys"] = static_cast<double>(keys);

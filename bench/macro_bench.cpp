@@ -50,7 +50,7 @@ void BM_MacroPlayback(benchmark::State& state) {
     setup_fields();
     fill_blanks(buffer, 300);
     start_playback("BENCH");
-    benchmark::DoNotOptimize(edit_fields(buffer, terminators));
+    benchmark::DoNotOptimize(edit_fields(buffer, sizeof buffer, terminators));
   }
   state.SetItemsProcessed(state.iterations() * k_keys);
   state.counters["keys_per_second"] =

@@ -9,6 +9,7 @@
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
+#include "platform/ascii.h"
 #include "shell/field_editor.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
@@ -83,11 +84,6 @@ bool replacing_agreed() {
                     "NY") == 'Y';
 }
 
-std::string upcased(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 // Deletes any file of that name and creates it afresh.
 DosHandle fresh_file(int k) {
@@ -151,11 +147,11 @@ void install_database() {
   t.total_length = k_path_width + k_number_width;
   t.current_field = 1;
   t.cursor_offset = 0;
-  draw_fields(buffer);
+  draw_fields(buffer, sizeof buffer);
 
   unsigned count = 0;
   for (;;) {
-    if (edit_fields(buffer, KeySet(1, key_byte(key::end))) == key::esc) {
+    if (edit_fields(buffer, sizeof buffer, KeySet(1, key_byte(key::end))) == key::esc) {
       give_up();
       return;
     }
@@ -170,7 +166,7 @@ void install_database() {
       show_error("Name of QNB Database is invalid");
       continue;
     }
-    db_path = upcased(name);
+    db_path = ascii_upcased(name);
     split_database_path();
     // A directory alone would make files of the extensions only, which no
     // picker shows.
@@ -198,7 +194,7 @@ void install_database() {
 
   draw_title();
   center_text(12, "Installing QNB Database ....");
-  if (upcased(old_path) != db_path) settings_changed = true;
+  if (ascii_upcased(old_path) != db_path) settings_changed = true;
   max_addresses = static_cast<uint16_t>(count);
   key_table_size = max_addresses;
   if (!create_database_files()) {

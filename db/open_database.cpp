@@ -18,10 +18,6 @@ namespace {
 
 constexpr size_t k_max_name = 8;
 
-std::string upcased(std::string s) {
-  for (char& c : s) c = ascii_upcase(c);
-  return s;
-}
 
 // A "/" typed on Linux is a separator as good as "\".
 bool wants_picker(const std::string& path) {
@@ -30,7 +26,7 @@ bool wants_picker(const std::string& path) {
 
 bool on_floppy(const std::string& path) {
   if (path.size() < 2 || path[1] != ':') return false;
-  const char d = upcased(path.substr(0, 1))[0];
+  const char d = ascii_upcased(path.substr(0, 1))[0];
   return d == 'A' || d == 'B';
 }
 
@@ -95,7 +91,7 @@ void split_database_path() {
 
 OpenResult open_database(bool ask) {
   help_context = help_screen::open_database;
-  const std::string before = upcased(db_path);
+  const std::string before = ascii_upcased(db_path);
   current_list_name.clear();
   current_form_name.clear();
   if (ask) {
@@ -111,7 +107,7 @@ OpenResult open_database(bool ask) {
     const size_t dot = target.rfind('.');
     db_path = dot == std::string::npos ? target : target.substr(0, dot);
   }
-  db_path = upcased(db_path);
+  db_path = ascii_upcased(db_path);
   split_database_path();
   if (db_path != before) settings_changed = true;
   db_open = open_database_files();

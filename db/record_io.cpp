@@ -20,15 +20,13 @@ bool record_position(uint32_t first, uint32_t size, uint32_t* position) {
 bool read_at(DosHandle handle, void* buffer, uint32_t first, size_t bytes, uint32_t size) {
   uint32_t position;
   if (handle == k_no_handle || !record_position(first, size, &position)) return false;
-  if (!dos_seek(handle, position)) return false;
-  return dos_read(handle, buffer, bytes) == static_cast<long>(bytes);
+  return dos_read_at(handle, buffer, bytes, position) == static_cast<long>(bytes);
 }
 
 bool write_at(DosHandle handle, const void* buffer, uint32_t first, size_t bytes, uint32_t size) {
   uint32_t position;
   if (handle == k_no_handle || !record_position(first, size, &position)) return false;
-  if (!dos_seek(handle, position)) return false;
-  return dos_write(handle, buffer, bytes) == static_cast<long>(bytes);
+  return dos_write_at(handle, buffer, bytes, position) == static_cast<long>(bytes);
 }
 
 // Address n sits after the 64-byte control record.
@@ -52,7 +50,7 @@ bool read_control_record() {
   // A short read leaves the bytes it got over the previous contents.
   ControlBlock block = control_record.raw;
   long got = -1;
-  if (address_handle != k_no_handle && dos_seek(address_handle, 0)) got = dos_read(address_handle, block.data(), block.size());
+  if (address_handle != k_no_handle) got = dos_read_at(address_handle, block.data(), block.size(), 0);
   control_record = decode_control_record(block);
   if (got != static_cast<long>(block.size())) {
     show_error("Cannot read control record");
@@ -63,14 +61,14 @@ bool read_control_record() {
 
 bool write_control_record() {
   const ControlBlock block = encode_control_record(control_record);
-  if (address_handle == k_no_handle || !dos_seek(address_handle, 0)) return false;
-  return dos_write(address_handle, block.data(), block.size()) == static_cast<long>(block.size());
+  if (address_handle == k_no_handle) return false;
+  return dos_write_at(address_handle, block.data(), block.size(), 0) == static_cast<long>(block.size());
 }
 
 bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count) {
   const size_t bytes = static_cast<size_t>(count) * k_address_record_size;
-  bool ok = first != 0 && address_handle != k_no_handle && dos_seek(address_handle, address_position(first));
-  ok = ok && dos_read(address_handle, buffer, bytes) == static_cast<long>(bytes);
+  const bool ok = first != 0 && address_handle != k_no_handle &&
+                  dos_read_at(address_handle, buffer, bytes, address_position(first)) == static_cast<long>(bytes);
   if (!ok) {
     // Blanks, so a caller that ignores the result never sees another address.
     std::memset(buffer, ' ', bytes);
@@ -88,8 +86,8 @@ bool read_address(AddressRecord& record, uint16_t n) {
 
 bool write_address(const AddressRecord& record, uint16_t n) {
   const AddressBlock block = encode_address_record(record);
-  if (n == 0 || address_handle == k_no_handle || !dos_seek(address_handle, address_position(n))) return false;
-  return dos_write(address_handle, block.data(), block.size()) == static_cast<long>(block.size());
+  if (n == 0 || address_handle == k_no_handle) return false;
+  return dos_write_at(address_handle, block.data(), block.size(), address_position(n)) == static_cast<long>(block.size());
 }
 
 bool read_lastname_key(uint16_t slot) {

@@ -1,4 +1,5 @@
-// Record transfers: one seek and one read or write per call, no caching.
+// Record transfers: one positioned read or write per call (no seek before
+// it), no caching.
 #pragma once
 
 #include <cstdint>

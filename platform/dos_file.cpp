@@ -27,10 +27,6 @@ bool last_open_not_a_file = false;
 DosTraffic traffic;
 
 
-std::string upcased(std::string s) {
-  for (char& c : s) c = ascii_upcase(c);
-  return s;
-}
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -228,7 +224,7 @@ bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_m
       path = join(path, found);
     } else {
       missing = true;
-      path = join(path, upcase_missing ? upcased(name) : name);
+      path = join(path, upcase_missing ? ascii_upcased(name) : name);
     }
   }
   *host = path.empty() ? "." : path;
@@ -248,11 +244,15 @@ DosHandle dos_create(const std::string& path) {
   return open_host(host, O_RDWR | O_CREAT | O_TRUNC);
 }
 
-long dos_read(DosHandle h, void* buffer, size_t count) {
+namespace {
+
+// read(2) or pread(2) until count bytes, the end of the file or an error.
+long read_from(DosHandle h, void* buffer, size_t count, off_t offset, bool positioned) {
   auto* p = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(h, p + done, count - done);
+    const ssize_t n = positioned ? ::pread(h, p + done, count - done, offset + static_cast<off_t>(done))
+                                 : ::read(h, p + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       last_error = error_from_errno(errno, "");
@@ -267,12 +267,13 @@ long dos_read(DosHandle h, void* buffer, size_t count) {
   return static_cast<long>(done);
 }
 
-long dos_write(DosHandle h, const void* buffer, size_t count) {
+long write_to(DosHandle h, const void* buffer, size_t count, off_t offset, bool positioned) {
   maybe_killed_before_write();
   const auto* p = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(h, p + done, count - done);
+    const ssize_t n = positioned ? ::pwrite(h, p + done, count - done, offset + static_cast<off_t>(done))
+                                 : ::write(h, p + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       last_error = n < 0 ? error_from_errno(errno, "") : k_dos_access_denied;
@@ -284,6 +285,19 @@ long dos_write(DosHandle h, const void* buffer, size_t count) {
   traffic.bytes_written += done;
   ++traffic.writes;
   return static_cast<long>(done);
+}
+
+}  // namespace
+
+long dos_read(DosHandle h, void* buffer, size_t count) { return read_from(h, buffer, count, 0, false); }
+long dos_write(DosHandle h, const void* buffer, size_t count) { return write_to(h, buffer, count, 0, false); }
+
+long dos_read_at(DosHandle h, void* buffer, size_t count, uint32_t offset) {
+  return read_from(h, buffer, count, static_cast<off_t>(offset), true);
+}
+
+long dos_write_at(DosHandle h, const void* buffer, size_t count, uint32_t offset) {
+  return write_to(h, buffer, count, static_cast<off_t>(offset), true);
 }
 
 bool dos_seek(DosHandle h, uint32_t offset) {
@@ -374,7 +388,7 @@ bool dos_find_files(const std::string& pattern, std::vector<std::string>* names)
     if (!dos_is_83_name(entry) || !dos_wildcard_match(wildcard, entry)) continue;
     struct stat st;
     if (stat(join(host, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    names->push_back(upcased(entry));
+    names->push_back(ascii_upcased(entry));
   }
   closedir(d);
   // Names that differ only in case show once, as DOS could hold only one.

@@ -40,6 +40,10 @@ DosHandle dos_create(const std::string& path);
 long dos_read(DosHandle h, void* buffer, size_t count);
 long dos_write(DosHandle h, const void* buffer, size_t count);
 bool dos_seek(DosHandle h, uint32_t offset);
+// Read or write at a byte position, in one system call and without moving
+// the file position: what record transfers use.
+long dos_read_at(DosHandle h, void* buffer, size_t count, uint32_t offset);
+long dos_write_at(DosHandle h, const void* buffer, size_t count, uint32_t offset);
 // The file's length in bytes, or -1.
 long dos_file_size(DosHandle h);
 void dos_close(DosHandle h);

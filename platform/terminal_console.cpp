@@ -60,6 +60,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int k_escape_ms = 25;
 constexpr auto k_frame_interval = std::chrono::milliseconds(33);
+// Long work asks for a key between every block it reads; the terminal (a
+// poll, and a read of the signal pipe) is looked at no more often than this.
+constexpr auto k_look_interval = std::chrono::milliseconds(1);
 
 // PC colour order to ANSI: blue and red, cyan and brown trade places.
 constexpr short k_pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -171,11 +174,14 @@ public:
   }
 
   bool key_waiting() override {
-    take_screen_events();
-    const auto now = Clock::now();
-    if (now - last_render_ >= k_frame_interval) render();
     if (!keys_.empty()) return true;
-    fill(0);
+    const auto now = Clock::now();
+    if (now - last_look_ >= k_look_interval) {
+      last_look_ = now;
+      take_screen_events();
+      if (now - last_render_ >= k_frame_interval) render();
+      fill(0);
+    }
     while (keys_.empty() && has_bytes()) {
       const KeyCode k = decode_key(decoder_, source_);
       if (k != k_no_key && !too_small_) keys_.push_back(k);
@@ -420,6 +426,7 @@ private:
   int shown_row_ = 0;
   int shown_col_ = 0;
   Clock::time_point last_render_{};
+  Clock::time_point last_look_{};
 };
 
 void leave_at_exit() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/keys.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -102,7 +103,7 @@ void type_char(char* buffer, KeyCode k) {
   char c = static_cast<char>(k);
   if (settings.auto_upcase && address_rules && field <= 18 &&
       (field_table.cursor_offset == first_pos(f) || after_blank || field == 9)) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    c = ascii_upcase(c);
   }
   buffer[field_table.cursor_offset] = c;
   put_char(c);
@@ -149,21 +150,26 @@ void delete_char(char* buffer) {
 }
 
 // Copies the field from the previous address; the caller checked ditto_allowed.
-void ditto(char* buffer) {
+void ditto(char* buffer, int size) {
   const FieldSpec& f = current();
   const int n = f.offset + f.length <= k_form_size ? f.length : k_form_size - f.offset;
   if (n > 0) std::memcpy(buffer + f.offset, ditto_buffer.data() + f.offset, static_cast<size_t>(n));
-  draw_field(field_table.current_field, buffer);
+  draw_field(field_table.current_field, buffer, size);
   entry_modified = true;
   after_blank = false;
   next_field();
 }
 
-bool table_usable() {
+// Every field, and the whole table that Ctrl-E blanks, inside the buffer:
+// tables are also built from what a file says (a form's height and width).
+bool table_usable(int size) {
   const FieldTable& t = field_table;
   if (t.field_count < 1 || t.field_count > k_max_fields) return false;
-  for (int i = 1; i <= t.field_count; ++i)
-    if (t.field[i].length < 1 || t.field[i].offset < 0) return false;
+  if (t.total_length < 0 || t.total_length > size) return false;
+  for (int i = 1; i <= t.field_count; ++i) {
+    const FieldSpec& f = t.field[i];
+    if (f.length < 1 || f.offset < 0 || f.offset > size - f.length) return false;
+  }
   return true;
 }
 
@@ -177,9 +183,9 @@ void keep_cursor_inside() {
 
 }  // namespace
 
-KeyCode edit_fields(char* buffer, const KeySet& terminators) {
+KeyCode edit_fields(char* buffer, int size, const KeySet& terminators) {
   FieldTable& t = field_table;
-  if (!table_usable()) return key::esc;
+  if (!table_usable(size)) return key::esc;
   keep_cursor_inside();
   skipping_allowed = true;
   if (skipping_applies() && marked(t.current_field)) next_field();
@@ -207,14 +213,14 @@ KeyCode edit_fields(char* buffer, const KeySet& terminators) {
         break;
       case key::ctrl_home:
         fill_blanks(buffer, t.total_length);
-        draw_fields(buffer);
+        draw_fields(buffer, size);
         entry_modified = true;
         go_home();
         after_blank = false;
         break;
       case key::ctrl('C'):
         fill_blanks(buffer + f.offset, f.length);
-        draw_field(t.current_field, buffer);
+        draw_field(t.current_field, buffer, size);
         t.cursor_offset = first_pos(f);
         entry_modified = true;
         after_blank = false;
@@ -256,7 +262,7 @@ KeyCode edit_fields(char* buffer, const KeySet& terminators) {
         if (!ditto_allowed) {
           signal_error();
         } else {
-          ditto(buffer);
+          ditto(buffer, size);
         }
         break;
       case key::f10:
@@ -276,9 +282,10 @@ KeyCode edit_fields(char* buffer, const KeySet& terminators) {
   }
 }
 
-void draw_field(int i, const char* buffer) {
+void draw_field(int i, const char* buffer, int size) {
   if (i < 1 || i > k_max_fields) return;
   const FieldSpec& f = field_table.field[i];
+  if (f.length < 1 || f.offset < 0 || f.offset > size - f.length) return;
   const uint8_t keep = normal_attr;
   normal_attr = entry_attr;
   put_chars(f.row, f.col, f.length, buffer + f.offset);
@@ -288,9 +295,9 @@ void draw_field(int i, const char* buffer) {
     clear_attr = static_cast<uint8_t>(settings.background_colour * 16 + settings.foreground_colour % 8);
 }
 
-void draw_fields(const char* buffer) {
+void draw_fields(const char* buffer, int size) {
   const int n = std::min(field_table.field_count, k_max_fields);
-  for (int i = 1; i <= n; ++i) draw_field(i, buffer);
+  for (int i = 1; i <= n; ++i) draw_field(i, buffer, size);
 }
 
 void show_edit_footer() {
@@ -317,8 +324,8 @@ int edit_path_line(std::string& target, bool as_directory) {
   // Right after the text, but a full line leaves it on the last cell.
   t.cursor_offset = std::min(used, k_width - 1);
 
-  draw_fields(line);
-  if (edit_fields(line, KeySet(1, key_byte(key::ret))) == key::esc) return 0;
+  draw_fields(line, k_width);
+  if (edit_fields(line, k_width, KeySet(1, key_byte(key::ret))) == key::esc) return 0;
 
   if (line[0] == ' ') {
     target.clear();
@@ -361,7 +368,7 @@ bool all_blank(const char* buffer, int n) {
 void upcase_copy(const char* source, char* target, int n) {
   for (int i = 0; i < n; ++i) {
     const char c = source[i];
-    target[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    target[i] = ascii_upcase(c);
   }
 }
 

@@ -30,9 +30,11 @@ using KeySet = std::string;
 inline char key_byte(KeyCode k) { return static_cast<char>(k & 0xFF); }
 inline KeyCode key_from_byte(unsigned char b) { return b < 128 ? b : static_cast<int>(b) - 256; }
 
-KeyCode edit_fields(char* buffer, const KeySet& terminators);
-void draw_field(int i, const char* buffer);
-void draw_fields(const char* buffer);
+// buffer holds size characters; a field table that reaches past them is
+// refused (ESC, nothing edited or drawn).
+KeyCode edit_fields(char* buffer, int size, const KeySet& terminators);
+void draw_field(int i, const char* buffer, int size);
+void draw_fields(const char* buffer, int size);
 void show_edit_footer();
 int edit_path_line(std::string& target, bool as_directory);
 

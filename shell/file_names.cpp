@@ -28,17 +28,13 @@ struct PickEntry {
   int col;
 };
 
-std::string upcased(std::string s) {
-  for (char& c : s) c = ascii_upcase(c);
-  return s;
-}
 
 std::string up_to_first_dot(const std::string& s) { return s.substr(0, s.find('.')); }
 
 bool has_drive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
 const char* none_found_message(const std::string& extension) {
-  const std::string ext = upcased(extension);
+  const std::string ext = ascii_upcased(extension);
   if (ext == ".LST") return "No LISTS found";
   if (ext == ".FRM") return "No FORMS found";
   if (ext == ".CMD") return "No MACROS found";
@@ -55,8 +51,8 @@ KeyCode edit_name_field(int row, int col, char* buffer) {
   t.total_length = k_name_width;
   t.current_field = 1;
   t.cursor_offset = 0;
-  draw_fields(buffer);
-  return edit_fields(buffer, KeySet(1, key_byte(key::ret)));
+  draw_fields(buffer, k_name_width);
+  return edit_fields(buffer, k_name_width, KeySet(1, key_byte(key::ret)));
 }
 
 int column_for(const std::string& prompt) { return (77 - static_cast<int>(prompt.size())) / 2; }
@@ -74,7 +70,7 @@ int ask_new_file_name(const std::string& directory, std::string& target, const s
     // a hidden file that no picker shows.
     if (buffer[0] == ' ') return 0;
     const std::string typed(buffer, k_name_width);
-    const std::string path = upcased(directory + typed.substr(0, typed.find(' ')) + extension);
+    const std::string path = ascii_upcased(directory + typed.substr(0, typed.find(' ')) + extension);
     if (!dos_file_exists(path)) {
       target = path;
       return 1;
@@ -131,7 +127,7 @@ int entry_starting_with(const PickEntry* entries, int count, int current, char l
 
 // Returns the chosen entry, or -1 for ESC.
 int choose_by_cursor(const PickEntry* entries, int count, const std::string& extension) {
-  if (upcased(extension) == ".FRM") help_context = help_screen::form_picker;
+  if (ascii_upcased(extension) == ".FRM") help_context = help_screen::form_picker;
   show_footer("Press F10 for HELP");
   int current = 0;
   for (;;) {
@@ -168,7 +164,7 @@ int choose_by_cursor(const PickEntry* entries, int count, const std::string& ext
       case key::esc:
         return -1;
       default: {
-        if (k >= 'a' && k <= 'z') k -= 32;
+        k = ascii_upcase(k);
         const int found = k > 0 && k < 256 ? entry_starting_with(entries, count, current, static_cast<char>(k)) : -1;
         if (found < 0) {
           signal_error();
@@ -224,7 +220,7 @@ int pick_file(const std::string& directory, const std::string& extension, std::s
     if (k == key::esc || all_blank(buffer, k_name_width)) return 0;
     std::string typed(buffer, k_name_width);
     typed.erase(typed.find_last_not_of(' ') + 1);
-    target = directory + upcased(typed + extension);
+    target = directory + ascii_upcased(typed + extension);
     return 1;
   }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "shell/field_editor.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
@@ -118,7 +119,7 @@ KeyCode read_choice(const char* letters) { return read_choice_keys(letters); }
 KeyCode read_choice_keys(const std::string& keys) {
   for (;;) {
     KeyCode k = read_key();
-    if (k >= 'a' && k <= 'z') k -= 32;
+    k = ascii_upcase(k);
     if (k == key::esc) return k;
     if (k == key::ret) return key_from_byte(static_cast<unsigned char>(keys.empty() ? 13 : keys[0]));
     if (k == key::f10) {

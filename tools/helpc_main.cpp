@@ -15,6 +15,7 @@
 
 #include "help/format/help_file.h"
 #include "platform/cp437.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -252,29 +253,19 @@ void place_topics(Compiler& cc) {
   }
 }
 
-void put16(std::string& out, unsigned v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put32(std::string& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
 std::string help_file_bytes(const Compiler& cc) {
   std::string out;
   out.push_back(static_cast<char>(k_help_mark));
-  put16(out, static_cast<unsigned>(cc.topics.size()));
-  for (int k = 0; k < k_help_contexts; ++k) put16(out, static_cast<unsigned>(cc.contexts[k]));
+  append16(out, static_cast<uint16_t>(cc.topics.size()));
+  for (int k = 0; k < k_help_contexts; ++k) append16(out, static_cast<uint16_t>(cc.contexts[k]));
   size_t text_at = k_help_header_bytes + k_help_entry_bytes * cc.topics.size();
   std::string texts;
   for (const Topic& t : cc.topics) {
     std::string title = t.title;
     title.resize(k_help_title_max + 1, '\0');
     out += title;
-    put32(out, static_cast<uint32_t>(text_at + texts.size()));
-    put16(out, static_cast<unsigned>(t.lines.size()));
+    append32(out, static_cast<uint32_t>(text_at + texts.size()));
+    append16(out, static_cast<uint16_t>(t.lines.size()));
     out.push_back(static_cast<char>(t.row));
     out.push_back(static_cast<char>(t.col));
     out.push_back(static_cast<char>(t.title.size()));

@@ -7,18 +7,8 @@
 #include <new>
 
 #include "platform/data_dirs.h"
+#include "platform/little_endian.h"
 #include "platform/regular_file.h"
-
-namespace {
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 void read_help_contexts(const uint8_t* data, size_t size, uint16_t contexts[k_help_contexts]) {
   for (int k = 0; k < k_help_contexts; ++k) {

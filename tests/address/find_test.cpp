@@ -199,3 +199,25 @@ TEST_F(FindTest, InterruptedScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The long-field scan takes the text's length from its caller and reads no
+// further: a text of 20 characters in a buffer of 20 is searched as such.
+TEST_F(FindTest, LongFieldScanReadsOnlyTheTextItIsGiven) {
+  AddressForm form = blank_form();
+  put(form, 4, "OAK");
+  put(form, 6, "Unit 7");
+  add_form(form);
+  add_form(form);
+  const std::vector<char> text = [] {
+    std::string t = "UNIT 7" + std::string(14, ' ');
+    return std::vector<char>(t.begin(), t.end());
+  }();
+  EXPECT_EQ(scan_long_field(1, k_address_field[6].offset, 20, text.data()), 1);
+  EXPECT_EQ(scan_long_field(2, k_address_field[6].offset, 20, text.data()), 2);
+  EXPECT_EQ(scan_long_field(1, k_address_field[7].offset, 20, text.data()), 0);
+  for (int length : {0, 31, -1}) EXPECT_EQ(scan_long_field(1, k_address_field[6].offset, length, text.data()), 0);
+}
+
+}  // namespace

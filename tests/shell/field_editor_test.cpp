@@ -73,8 +73,8 @@ protected:
 
   KeyCode edit(const std::string& keys, const KeySet& terminators = k_end_only) {
     EXPECT_TRUE(start_headless(keys));
-    draw_fields(form.data());
-    return edit_fields(form.data(), terminators);
+    draw_fields(form.data(), k_form_size);
+    return edit_fields(form.data(), k_form_size, terminators);
   }
 
   std::string field(int i) const {
@@ -301,12 +301,48 @@ TEST_F(FieldEditorTest, DittoCopiesThePreviousAddress) {
   }
 }
 
+// A table built from what a file says may not fit the buffer it is given:
+// it is refused whole, and nothing past the buffer is read or written.
+TEST_F(FieldEditorTest, TableThatDoesNotFitItsBufferIsRefused) {
+  struct Case {
+    const char* what;
+    FieldSpec last;  // the second field
+    int total_length;
+  };
+  const Case cases[] = {
+      {"a field one past the end", {6, 10, 5, 8}, 12},
+      {"a field far past the end", {6, 10, 4, 100000}, 12},
+      {"a negative offset", {6, 10, 4, -1}, 12},
+      {"blanking more than the buffer", {6, 10, 4, 8}, 13},
+  };
+  for (const Case& c : cases) {
+    std::string storage = "abcdefghijkl" + std::string(8, 'Z');  // a 12-character buffer, then poison
+    field_table = FieldTable{};
+    field_table.field_count = 2;
+    field_table.field[1] = FieldSpec{5, 10, 8, 0};
+    field_table.field[2] = c.last;
+    field_table.total_length = c.total_length;
+    ASSERT_TRUE(start_headless("\"xyz\" <C-E> <END>"));
+    video_clear(7);
+    draw_fields(storage.data(), 12);
+    EXPECT_EQ(edit_fields(storage.data(), 12, k_end_only), key::esc) << c.what;
+    EXPECT_EQ(storage, "abcdefghijkl" + std::string(8, 'Z')) << c.what;
+  }
+  // The same table inside its buffer is edited.
+  std::string storage(12, ' ');
+  field_table.field[2] = FieldSpec{6, 10, 4, 8};
+  field_table.total_length = 12;
+  ASSERT_TRUE(start_headless("\"xyz\" <END>"));
+  EXPECT_EQ(edit_fields(storage.data(), 12, k_end_only), key::end);
+  EXPECT_EQ(storage.substr(0, 3), "xyz");
+}
+
 TEST_F(FieldEditorTest, DrawFieldUsesEntryColours) {
   small_table("abcd");
   settings.background_colour = 1;
   settings.foreground_colour = 15;
   clear_attr = 0;
-  draw_field(1, form.data());
+  draw_field(1, form.data(), k_form_size);
   EXPECT_EQ(screen_text(5, 10, 4), "abcd");
   for (int c = 10; c < 14; ++c) EXPECT_EQ(video_memory[video_offset(5, c) + 1], 0x1E);
   EXPECT_EQ(normal_attr, 0x17);
