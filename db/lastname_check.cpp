@@ -8,6 +8,7 @@
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
+#include "platform/ascii.h"
 #include "shell/messages.h"
 
 namespace {
@@ -28,8 +29,6 @@ template <typename T>
 std::unique_ptr<T[]> take(size_t n) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[n == 0 ? 1 : n]);
 }
-
-char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool blank(const char* name) {
   for (int i = 0; i < k_name_length; ++i)
@@ -65,7 +64,7 @@ bool read_links(Link* links, uint16_t* count) {
       l.present = r.status != k_status_deleted;
       l.key_slot = r.key_slot;
       l.next = r.next_same_name;
-      for (int c = 0; c < k_name_length; ++c) l.name[c] = upcase(r.last_name[c]);
+      for (int c = 0; c < k_name_length; ++c) l.name[c] = ascii_upcase(r.last_name[c]);
     }
     done = static_cast<uint16_t>(done + n);
   }

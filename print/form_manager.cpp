@@ -57,7 +57,7 @@ void draw_specification_screen(const char* buffer) {
   t.current_field = 1;
   t.cursor_offset = 0;
   for (int i = 0; i < 10; ++i) put_text(4 + 2 * i, 16, k_spec_labels[i]);
-  draw_fields(buffer);
+  draw_fields(buffer, k_screen_chars);
   show_edit_footer();
 }
 
@@ -72,8 +72,7 @@ std::string name_in(const char* buffer) {
   int n = 0;
   while (n < k_name_width && static_cast<unsigned char>(buffer[n]) > ' ') ++n;
   std::string name(buffer, static_cast<size_t>(n));
-  for (char& c : name) c = ascii_upcase(c);
-  return name;
+  return ascii_upcased(name);
 }
 
 // A name free for a new form file, tried by creating it.
@@ -128,7 +127,7 @@ bool specification_valid(const char* buffer, const std::string& own_name, bool c
 bool edit_specification(char* buffer, const std::string& own_name, bool creating) {
   draw_specification_screen(buffer);
   for (;;) {
-    if (edit_fields(buffer, KeySet(1, key_byte(key::end))) == key::esc) return false;
+    if (edit_fields(buffer, k_screen_chars, KeySet(1, key_byte(key::end))) == key::esc) return false;
     if (specification_valid(buffer, own_name, creating)) return true;
   }
 }
@@ -187,7 +186,7 @@ bool scroll_window(LayoutWindow& win, int lines, int h, int w, const char* layou
   win.first = target;
   place_fields(win, w);
   field_table.cursor_offset = field_table.field[field_table.current_field].offset + column;
-  draw_fields(layout);
+  draw_fields(layout, h * w);
   return true;
 }
 
@@ -207,7 +206,7 @@ bool edit_layout() {
   t.current_field = 1;
   place_fields(win, w);
   t.cursor_offset = 0;
-  draw_fields(f.layout.get());
+  draw_fields(f.layout.get(), h * w);
 
   KeySet keys;
   for (KeyCode k : {key::end, key::down, key::up, key::pgdn, key::pgup}) keys += key_byte(k);
@@ -215,7 +214,7 @@ bool edit_layout() {
   tab_step_mode = true;
   bool saved = false;
   for (;;) {
-    const KeyCode k = edit_fields(f.layout.get(), keys);
+    const KeyCode k = edit_fields(f.layout.get(), h * w, keys);
     const int column = t.cursor_offset - t.field[t.current_field].offset;
     if (k == key::down) {
       if (t.current_field < win.visible) {
