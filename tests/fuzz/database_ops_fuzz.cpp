@@ -35,7 +35,7 @@ const char* const k_last_names[] = {"SMITH", "JONES", "Lee", "O'BRIEN", "GARCIA"
 const char* const k_first_names[] = {"JOHN", "MARY", "ANA", "LI", "PETER", "ZOE"};
 
 void put(AddressForm& form, int field, const std::string& text) {
-  const AddressFieldInfo f = k_address_field[field];
+  const AddressField& f = k_address_field[field];
   std::memset(form.data() + f.offset, ' ', static_cast<size_t>(f.width));
   std::memcpy(form.data() + f.offset, text.data(), std::min<size_t>(text.size(), static_cast<size_t>(f.width)));
 }
