@@ -58,7 +58,7 @@ KeyCode edit_name_field(int row, int col, char* buffer) {
 int column_for(const std::string& prompt) { return (77 - static_cast<int>(prompt.size())) / 2; }
 
 int ask_new_file_name(const std::string& directory, std::string& target, const std::string& extension, int row,
-                      const std::string& prompt) {
+                      const std::string& prompt, const RefuseName& refuse) {
   const int c = column_for(prompt);
   put_text(row, c, "Enter");
   put_text(row, c + 5, prompt);
@@ -71,6 +71,7 @@ int ask_new_file_name(const std::string& directory, std::string& target, const s
     if (buffer[0] == ' ') return 0;
     const std::string typed(buffer, k_name_width);
     const std::string path = ascii_upcased(directory + typed.substr(0, typed.find(' ')) + extension);
+    if (refuse && refuse(path)) continue;
     if (!dos_file_exists(path)) {
       target = path;
       return 1;
@@ -180,9 +181,9 @@ int choose_by_cursor(const PickEntry* entries, int count, const std::string& ext
 }  // namespace
 
 int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode, int row,
-                  const std::string& prompt, FileFilter filter) {
+                  const std::string& prompt, FileFilter filter, const RefuseName& refuse) {
   if (mode == k_pick_existing) return pick_file(directory, extension, target, prompt, filter);
-  return ask_new_file_name(directory, target, extension, row, prompt);
+  return ask_new_file_name(directory, target, extension, row, prompt, refuse);
 }
 
 int pick_file(const std::string& directory, const std::string& extension, std::string& target,

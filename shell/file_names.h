@@ -2,6 +2,7 @@
 // question, the picker for existing files, and erasing a file.
 #pragma once
 
+#include <functional>
 #include <string>
 
 constexpr int k_pick_existing = 1;
@@ -11,8 +12,13 @@ constexpr int k_type_new = 0;
 // and name), true to offer it. nullptr offers every file that matches.
 using FileFilter = bool (*)(const std::string& path);
 
+// A typed new name that the caller refuses: called with the full path before
+// the file is looked for; true refuses it (after saying why) and the name is
+// edited again.
+using RefuseName = std::function<bool(const std::string& path)>;
+
 int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode,
-                  int row, const std::string& prompt, FileFilter filter = nullptr);
+                  int row, const std::string& prompt, FileFilter filter = nullptr, const RefuseName& refuse = {});
 int pick_file(const std::string& directory, const std::string& extension, std::string& target,
               const std::string& prompt, FileFilter filter = nullptr);
 void erase_file(const std::string& path);

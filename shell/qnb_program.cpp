@@ -9,6 +9,8 @@
 #include "help/help_contexts.h"
 #include "help/help_manager.h"
 #include "help/help_state.h"
+#include "lists/list_manager.h"
+#include "lists/list_state.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
@@ -46,7 +48,7 @@ struct MainMenuEntry {
 
 constexpr MainMenuEntry k_main_menu[] = {
     {'A', "Address Manager", 6, run_address_manager},
-    {'L', "List Manager", 8, nullptr},
+    {'L', "List Manager", 8, list_manager},
     {'F', "Form Manager", 10, form_manager},
     {'P', "Print Manager", 12, nullptr},
     {'T', "Transfer Manager", 14, nullptr},
@@ -106,6 +108,7 @@ void reset_all_state() {
   reset_help_state();
   reset_db_state();
   reset_address_state();
+  reset_list_state();
   reset_print_state();
   wire_program();
 }

@@ -1,0 +1,166 @@
+#include "lists/automatic_list.h"
+
+#include <memory>
+#include <new>
+
+#include "db/db_state.h"
+#include "db/record_io.h"
+#include "help/help_contexts.h"
+#include "lists/list_file.h"
+#include "lists/list_state.h"
+#include "lists/long_field_window.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr uint16_t k_group = 100;
+constexpr unsigned k_counter_every = 21;
+
+void show_counters(unsigned reached, unsigned selected) {
+  put_text(15, 28, format_text("%5u", reached));
+  put_text(15, 51, format_text("%5u", selected));
+}
+
+}  // namespace
+
+bool store_criteria(const CheckedCriteria& checked) {
+  open_list_file.header = new_list_header(checked.kind, db_name, control_record.change_counter);
+  bool ok = write_list_header();
+  for (int k = 1; k <= k_criteria_records; ++k) {
+    open_list_file.criterion = checked.records[static_cast<size_t>(k - 1)];
+    ok = write_list_criterion(k) && ok;
+  }
+  return ok;
+}
+
+CriteriaRecords stored_criteria() {
+  CriteriaRecords records;
+  for (int k = 1; k <= k_criteria_records; ++k) {
+    read_list_criterion(k);
+    records[static_cast<size_t>(k - 1)] = open_list_file.criterion;
+  }
+  return records;
+}
+
+uint16_t build_list(const CheckedCriteria& checked, bool updating) {
+  std::unique_ptr<uint8_t[]> area(new (std::nothrow) uint8_t[k_group * k_address_record_size]);
+  LongFieldWindow window;
+  if (!area || !take_long_field_window(window)) {
+    show_error("Out of memory");
+    return 0;
+  }
+  const Selection selection = compile_selection(checked.kind, checked.records, settings.case_sensitive != 0);
+
+  clear_screen();
+  center_text(12, format_text("%s AUTOMATIC LIST ....", updating ? "Updating" : "Creating"));
+  put_text(14, 26, "ADDRESS #             # IN LIST");
+  put_text(15, 28, "0");
+  put_text(15, 51, "0");
+
+  const unsigned last = control_record.next_address_number > 0 ? control_record.next_address_number - 1u : 0u;
+  unsigned examined = 0;
+  unsigned deleted = 0;
+  uint16_t selected = 0;
+  bool stopped = false;
+  for (unsigned first = 1; first <= last && !stopped; first += k_group) {
+    const auto count = static_cast<uint16_t>(last - first + 1 < k_group ? last - first + 1 : k_group);
+    read_addresses(area.get(), static_cast<uint16_t>(first), count);
+    for (uint16_t i = 0; i < count && !stopped; ++i) {
+      const uint8_t* bytes = area.get() + static_cast<size_t>(i) * k_address_record_size;
+      const auto number = static_cast<uint16_t>(first + i);
+      ++examined;
+      const AddressRecord record = decode_address_record(bytes);
+      if (record.status == k_status_deleted) {
+        ++deleted;
+      } else {
+        ScannedAddress a{bytes, number, {}};
+        for (int f = 0; f < k_long_fields; ++f)
+          if (selection.long_fields & (1u << f))
+            a.long_texts[static_cast<size_t>(f)] = long_field_text(window, record.long_field[static_cast<size_t>(f)]);
+        if (address_selected(selection, a)) {
+          if (append_list_entry(selected, number)) {
+            ++selected;
+          } else {
+            // The block that failed holds nothing on disk: keep the count of
+            // the entries written before it.
+            selected = static_cast<uint16_t>(selected - selected % k_block_entries);
+            report_disk_full();
+            stopped = true;
+          }
+        }
+      }
+      if (examined % k_counter_every == 0) show_counters(number, selected);
+    }
+    if (!stopped && check_interrupt("select")) stopped = true;
+  }
+  if (!finish_list_entries(selected)) report_disk_full();
+
+  clear_screen();
+  if (selected > 0) {
+    show_info(format_text("The LIST has been %s with %5u out of %5u addresses", updating ? "updated" : "created",
+                          static_cast<unsigned>(selected), examined - deleted));
+  } else {
+    show_error("No addresses have been found for the LIST");
+  }
+  return selected;
+}
+
+bool create_automatic_list(bool all_addresses) {
+  CheckedCriteria checked;
+  if (!all_addresses) {
+    CriteriaBuffer rows;
+    rows.fill(' ');
+    if (!edit_criteria(rows, checked, help_screen::selection_criteria)) return false;
+  } else {
+    for (SelectionCriterion& r : checked.records) r = blank_criterion();
+  }
+  store_criteria(checked);
+  build_list(checked, false);
+  return true;
+}
+
+bool close_new_list() {
+  const bool empty = open_list_file.count == 0;
+  const std::string name = open_list_file.file_name;
+  close_list();
+  if (empty && start_options.drop_empty_lists) {
+    dos_delete(name);
+    if (current_list_name == bare_list_name(name)) current_list_name.clear();
+    return false;
+  }
+  return true;
+}
+
+void update_list() {
+  if (!open_list(" the LIST you want to update:", ListRequirement::automatic, false)) return;
+  CriteriaBuffer rows;
+  rows.fill(' ');
+  if (open_list_file.header.kind == static_cast<uint8_t>(ListKind::by_criteria)) rows = criteria_rows(stored_criteria());
+  CheckedCriteria checked;
+  if (!edit_criteria(rows, checked, help_screen::update_list)) {
+    close_list();
+    return;
+  }
+  store_criteria(checked);
+  build_list(checked, true);
+  close_new_list();
+}
+
+bool update_list_silently() {
+  CriteriaBuffer rows;
+  rows.fill(' ');
+  if (open_list_file.header.kind == static_cast<uint8_t>(ListKind::by_criteria)) rows = criteria_rows(stored_criteria());
+  const CheckedCriteria checked = check_criteria(rows);
+  if (checked.result != CriteriaCheck::ok) {
+    show_error(criteria_message(checked.result));
+    close_list();
+    return false;
+  }
+  store_criteria(checked);
+  build_list(checked, true);
+  close_new_list();
+  return true;
+}

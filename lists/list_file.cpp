@@ -1,0 +1,170 @@
+#include "lists/list_file.h"
+
+#include "db/db_state.h"
+#include "lists/list_state.h"
+
+namespace {
+
+OpenList& L = open_list_file;
+
+long read_at(DosHandle h, uint32_t offset, void* buffer, size_t length) {
+  if (h == k_no_handle || !dos_seek(h, offset)) return -1;
+  return dos_read(h, buffer, length);
+}
+
+bool write_at(DosHandle h, uint32_t offset, const void* buffer, size_t length) {
+  if (h == k_no_handle || !dos_seek(h, offset)) return false;
+  return dos_write(h, buffer, length) == static_cast<long>(length);
+}
+
+uint16_t block_of(uint16_t position) { return static_cast<uint16_t>((position - 1) / k_block_entries); }
+
+// Makes the position's block the held one, writing a changed one first.
+void hold_block(uint16_t block) {
+  if (L.held_block == block) return;
+  if (L.held_block != k_no_block && L.block_changed) write_list_block(static_cast<uint16_t>(L.held_block));
+  read_list_block(block);
+}
+
+}  // namespace
+
+bool read_entry_block(DosHandle handle, uint16_t block, EntryBlock& entries) {
+  uint8_t bytes[k_block_bytes];
+  const long got = read_at(handle, block_offset(block), bytes, sizeof bytes);
+  // A short read must not leave another block's entries behind.
+  decode_entry_block(bytes, got < 0 ? 0 : static_cast<size_t>(got), entries);
+  return got == static_cast<long>(sizeof bytes);
+}
+
+bool read_list_block(uint16_t block) {
+  const bool whole = read_entry_block(L.handle, block, L.block);
+  L.held_block = block;
+  L.block_changed = false;
+  return whole;
+}
+
+bool write_list_block(uint16_t block) {
+  uint8_t bytes[k_block_bytes];
+  encode_entry_block(L.block, bytes);
+  return write_at(L.handle, block_offset(block), bytes, sizeof bytes);
+}
+
+uint16_t read_list_count() {
+  uint8_t bytes[2];
+  L.count = 0;
+  if (read_at(L.handle, k_list_count_offset, bytes, 2) == 2) L.count = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  return L.count;
+}
+
+bool write_list_count(uint16_t count) {
+  L.count = count;
+  const uint8_t bytes[2] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+  return write_at(L.handle, k_list_count_offset, bytes, 2);
+}
+
+bool read_list_header() {
+  ListHeaderBlock b{};
+  if (read_at(L.handle, 0, b.data(), b.size()) != static_cast<long>(b.size())) return false;
+  L.header = decode_list_header(b);
+  return true;
+}
+
+bool write_list_header() {
+  const ListHeaderBlock b = encode_list_header(L.header);
+  return write_at(L.handle, 0, b.data(), b.size());
+}
+
+bool read_list_criterion(int k) {
+  CriterionBlock b{};
+  if (k < 1 || k > k_criteria_records ||
+      read_at(L.handle, criterion_offset(k), b.data(), b.size()) != static_cast<long>(b.size())) {
+    L.criterion = blank_criterion();
+    return false;
+  }
+  L.criterion = decode_criterion(b);
+  return true;
+}
+
+bool write_list_criterion(int k) {
+  if (k < 1 || k > k_criteria_records) return false;
+  const CriterionBlock b = encode_criterion(L.criterion);
+  return write_at(L.handle, criterion_offset(k), b.data(), b.size());
+}
+
+uint16_t list_count() { return L.count; }
+
+std::array<char, 4> list_sort_keys() { return L.header.sort_codes; }
+
+bool is_list_address(uint16_t entry) { return entry != 0 && entry < control_record.next_address_number; }
+
+uint16_t list_address_at(uint16_t& position, int step) {
+  while (position >= 1 && position <= L.count) {
+    hold_block(block_of(position));
+    const uint16_t entry = L.block[(position - 1) % k_block_entries];
+    if (is_list_address(entry)) return entry;
+    position = static_cast<uint16_t>(position + step);
+  }
+  return 0;
+}
+
+void set_list_entry(uint16_t position, uint16_t address) {
+  if (position < 1) return;
+  hold_block(block_of(position));
+  L.block[(position - 1) % k_block_entries] = address;
+  L.block_changed = true;
+}
+
+bool append_list_entry(uint16_t index, uint16_t address) {
+  const int slot = index % k_block_entries;
+  if (slot == 0) L.block.fill(0);  // the tail of a last block reads as holes
+  L.held_block = index / k_block_entries;
+  L.block[static_cast<size_t>(slot)] = address;
+  L.block_changed = true;
+  if (slot != k_block_entries - 1) return true;
+  L.block_changed = false;
+  return write_list_block(static_cast<uint16_t>(index / k_block_entries));
+}
+
+bool finish_list_entries(uint16_t count) {
+  bool ok = true;
+  if (count % k_block_entries != 0) ok = write_list_block(static_cast<uint16_t>(count / k_block_entries));
+  L.block_changed = false;
+  L.held_block = k_no_block;
+  return write_list_count(count) && ok;
+}
+
+void close_list() {
+  if (L.handle == k_no_handle) return;
+  if (L.held_block != k_no_block && L.block_changed) write_list_block(static_cast<uint16_t>(L.held_block));
+  dos_close(L.handle);
+  L.handle = k_no_handle;
+  L.held_block = k_no_block;
+  L.block_changed = false;
+}
+
+bool create_list_file(const std::string& path) {
+  close_list();
+  const DosHandle h = dos_create(path);
+  if (h == k_no_handle) return false;
+  L.file_name = path;
+  L.handle = h;
+  L.count = 0;
+  L.held_block = k_no_block;
+  L.block_changed = false;
+  return true;
+}
+
+bool start_new_list(ListKind kind) {
+  L.header = new_list_header(kind, db_name, control_record.change_counter);
+  bool ok = write_list_header();
+  L.criterion = blank_criterion();
+  for (int k = 1; k <= k_criteria_records; ++k) ok = write_list_criterion(k) && ok;
+  return write_list_count(0) && ok;
+}
+
+std::string bare_list_name(const std::string& path) {
+  size_t start = path.find_last_of("\\/:");
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string base = path.substr(start);
+  return base.substr(0, base.find('.'));
+}

@@ -1,0 +1,97 @@
+#include "lists/list_manager.h"
+
+#include "db/db_state.h"
+#include "db/record_io.h"
+#include "help/help_contexts.h"
+#include "lists/automatic_list.h"
+#include "lists/list_file.h"
+#include "lists/list_state.h"
+#include "shell/file_names.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+void draw_list_menu() {
+  draw_frame(1, 26, 22, 54, "LIST MANAGER");
+  add_menu_item("Create List", -6);
+  add_menu_item("Display Addresses in List", 8);
+  add_menu_item("Add Addresses to List", 10);
+  add_menu_item("Update List", 12);
+  add_menu_item("Sort List", 14);
+  add_menu_item("Merge Lists", 16);
+  add_menu_item("Erase List", 18);
+  add_menu_item("ESC for Main Menu", 20);
+  menu_count = 8;
+}
+
+// Fills the new list of the kind chosen; false when the user went back to the
+// kind question.
+enum class Filled { done, back, abandoned };
+
+Filled fill_new_list(KeyCode kind) {
+  if (kind == 'M') {
+    if (!start_new_list(ListKind::manual)) report_disk_full();
+    return Filled::done;
+  }
+  const KeyCode all = ask_yes_no("Do you want to select ALL addresses", "from the database (Y/n)?", "YN");
+  if (all == key::esc) return Filled::back;
+  // The header and an empty count go first, so that leaving the criteria
+  // screen leaves a valid empty list rather than a file of no bytes.
+  if (!start_new_list(all == 'Y' ? ListKind::all_addresses : ListKind::by_criteria)) {
+    report_disk_full();
+    return Filled::abandoned;
+  }
+  create_automatic_list(all == 'Y');
+  return Filled::done;
+}
+
+}  // namespace
+
+void create_list() {
+  help_context = help_screen::create_list;
+  std::string name;
+  for (;;) {
+    clear_screen();
+    if (!ask_file_name(db_dir, name, ".LST", k_type_new, 12, " the name of the LIST you wish to create:")) return;
+    if (create_list_file(name)) break;
+    show_error("Cannot create LIST");
+  }
+  for (;;) {
+    help_context = help_screen::create_list;
+    const KeyCode kind = ask_yes_no("Which type of LIST do you want to create?", "Automatic (A) or Manual (M)", "AM");
+    if (kind == key::esc) {
+      close_list();
+      dos_delete(name);
+      return;
+    }
+    const Filled filled = fill_new_list(kind);
+    if (filled == Filled::back) continue;
+    break;
+  }
+  if (close_new_list()) current_list_name = bare_list_name(name);
+}
+
+void list_manager() {
+  if (db_open) read_control_record();
+  open_list_file.file_name.clear();
+  open_list_file.count = 0;
+  for (;;) {
+    help_context = help_screen::list_manager;
+    draw_list_menu();
+    if (!db_open) {
+      show_error("No database open");
+      return;
+    }
+    switch (run_menu(list_menu_selection)) {
+      case 'C': create_list(); break;
+      case 'U': update_list(); break;
+      case 'M': merge_lists(); break;
+      case 'E': erase_list(); break;
+      case key::esc: return;
+      default: break;  // D, A and S: the manual lists and sorting
+    }
+  }
+}

@@ -1,0 +1,28 @@
+// The List Manager's global state: the one open list with its block buffer,
+// and the menu's selection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lists/list_codec.h"
+#include "platform/dos_file.h"
+
+constexpr int k_no_block = -1;
+
+struct OpenList {
+  std::string file_name;  // drive, directory, name and ".LST" as chosen
+  DosHandle handle = k_no_handle;
+  ListHeader header{};
+  uint16_t count = 0;
+  EntryBlock block{};
+  int held_block = k_no_block;
+  bool block_changed = false;
+  SelectionCriterion criterion{};
+};
+
+// At most one list is open at a time.
+extern OpenList open_list_file;
+extern int list_menu_selection;
+
+void reset_list_state();
