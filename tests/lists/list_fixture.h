@@ -18,7 +18,7 @@ protected:
   void SetUp() override {
     DbTest::SetUp();
     reset_list_state();
-    install(100);
+    install(400);
     open_files();
     db_dir = "T:\\";
     db_name = "MAIL";
