@@ -1,4 +1,5 @@
-// Merging two lists into a new manual list, and erasing a list.
+// The List Manager menu, merging two lists into a new manual list, and
+// erasing a list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +90,17 @@ TEST_F(MergeEraseTest, EraseAsksAndForgetsTheCurrentListWhateverTheAnswer) {
     EXPECT_EQ(std::filesystem::exists(list_path("OLD")), std::string(answer) == "N");
     EXPECT_EQ(current_list_name, "");
   }
+}
+
+TEST_F(MergeEraseTest, WithoutADatabaseTheMenuIsDrawnAndSaysSo) {
+  db_open = false;
+  ASSERT_TRUE(start_test_console("<SNAP> <ESC>"));
+  list_manager();
+  const std::vector<ScreenDump> dumps = parse_dumps(headless_dumps());
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_NE(dumps[0].rows[2].find("LIST MANAGER"), std::string::npos);
+  EXPECT_NE(dumps[0].rows[19].find("ESC for Main Menu"), std::string::npos);
+  EXPECT_EQ(messages_shown(), std::vector<std::string>{"No database open"});
 }
 
 }  // namespace
