@@ -45,25 +45,15 @@ CriteriaRecords stored_criteria() {
   return records;
 }
 
-uint16_t build_list(const CheckedCriteria& checked, bool updating) {
+BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch) {
+  BuildCounts counts;
   std::unique_ptr<uint8_t[]> area(new (std::nothrow) uint8_t[k_group * k_address_record_size]);
   LongFieldWindow window;
   if (!area || !take_long_field_window(window)) {
-    show_error("Out of memory");
-    return 0;
+    counts.out_of_memory = true;
+    return counts;
   }
-  const Selection selection = compile_selection(checked.kind, checked.records, settings.case_sensitive != 0);
-
-  clear_screen();
-  center_text(12, format_text("%s AUTOMATIC LIST ....", updating ? "Updating" : "Creating"));
-  put_text(14, 26, "ADDRESS #             # IN LIST");
-  put_text(15, 28, "0");
-  put_text(15, 51, "0");
-
   const unsigned last = control_record.next_address_number > 0 ? control_record.next_address_number - 1u : 0u;
-  unsigned examined = 0;
-  unsigned deleted = 0;
-  uint16_t selected = 0;
   bool stopped = false;
   for (unsigned first = 1; first <= last && !stopped; first += k_group) {
     const auto count = static_cast<uint16_t>(last - first + 1 < k_group ? last - first + 1 : k_group);
@@ -71,41 +61,53 @@ uint16_t build_list(const CheckedCriteria& checked, bool updating) {
     for (uint16_t i = 0; i < count && !stopped; ++i) {
       const uint8_t* bytes = area.get() + static_cast<size_t>(i) * k_address_record_size;
       const auto number = static_cast<uint16_t>(first + i);
-      ++examined;
+      ++counts.examined;
       const AddressRecord record = decode_address_record(bytes);
       if (record.status == k_status_deleted) {
-        ++deleted;
+        ++counts.deleted;
       } else {
         ScannedAddress a{bytes, number, {}};
         for (int f = 0; f < k_long_fields; ++f)
           if (selection.long_fields & (1u << f))
             a.long_texts[static_cast<size_t>(f)] = long_field_text(window, record.long_field[static_cast<size_t>(f)]);
         if (address_selected(selection, a)) {
-          if (append_list_entry(selected, number)) {
-            ++selected;
+          if (append_list_entry(counts.selected, number)) {
+            ++counts.selected;
           } else {
             // The block that failed holds nothing on disk: keep the count of
             // the entries written before it.
-            selected = static_cast<uint16_t>(selected - selected % k_block_entries);
+            counts.selected = static_cast<uint16_t>(counts.selected - counts.selected % k_block_entries);
             report_disk_full();
             stopped = true;
           }
         }
       }
-      if (examined % k_counter_every == 0) show_counters(number, selected);
+      if (watch.counters && counts.examined % k_counter_every == 0) watch.counters(number, counts.selected);
     }
-    if (!stopped && check_interrupt("select")) stopped = true;
+    if (!stopped && watch.stop && watch.stop()) stopped = true;
   }
-  if (!finish_list_entries(selected)) report_disk_full();
+  if (!finish_list_entries(counts.selected)) report_disk_full();
+  return counts;
+}
 
+uint16_t build_list(const CheckedCriteria& checked, bool updating) {
+  const Selection selection = compile_selection(checked.kind, checked.records, settings.case_sensitive != 0);
   clear_screen();
-  if (selected > 0) {
+  center_text(12, format_text("%s AUTOMATIC LIST ....", updating ? "Updating" : "Creating"));
+  put_text(14, 26, "ADDRESS #             # IN LIST");
+  put_text(15, 28, "0");
+  put_text(15, 51, "0");
+  const BuildCounts counts = select_addresses(selection, BuildWatch{show_counters, [] { return check_interrupt("select"); }});
+  clear_screen();
+  if (counts.out_of_memory) {
+    show_error("Out of memory");
+  } else if (counts.selected > 0) {
     show_info(format_text("The LIST has been %s with %5u out of %5u addresses", updating ? "updated" : "created",
-                          static_cast<unsigned>(selected), examined - deleted));
+                          static_cast<unsigned>(counts.selected), counts.examined - counts.deleted));
   } else {
     show_error("No addresses have been found for the LIST");
   }
-  return selected;
+  return counts.selected;
 }
 
 bool create_automatic_list(bool all_addresses) {

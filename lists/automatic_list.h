@@ -13,9 +13,27 @@ bool store_criteria(const CheckedCriteria& checked);
 // The ten stored criteria of the open list.
 CriteriaRecords stored_criteria();
 
-// Fills the open list from position 1 with the addresses the criteria select,
-// showing the build screen and the notice; returns the count. The verb is
-// "Creating" or "Updating".
+// What a build found: addresses examined, deleted among them, and selected.
+struct BuildCounts {
+  unsigned examined = 0;
+  unsigned deleted = 0;
+  uint16_t selected = 0;
+  bool out_of_memory = false;
+};
+
+// The screen's part in a build: the counters every 21st address and the ESC
+// check after each group of 100 (true stops). Either may be empty.
+struct BuildWatch {
+  void (*counters)(unsigned reached, unsigned selected) = nullptr;
+  bool (*stop)() = nullptr;
+};
+
+// Fills the open list from position 1 with the present addresses that the
+// selection takes, in address order, and writes the count.
+BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch);
+
+// The same with the build screen and the closing notice; returns the count.
+// The verb is "Creating" or "Updating".
 uint16_t build_list(const CheckedCriteria& checked, bool updating);
 
 // A new automatic list in the open list, just created: all addresses, or the
