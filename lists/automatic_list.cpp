@@ -27,7 +27,9 @@ void show_counters(unsigned reached, unsigned selected) {
 }  // namespace
 
 bool store_criteria(const CheckedCriteria& checked) {
+  const uint8_t reserved = open_list_file.header.reserved;
   open_list_file.header = new_list_header(checked.kind, db_name, control_record.change_counter);
+  open_list_file.header.reserved = reserved;  // what an older program put there stays
   bool ok = write_list_header();
   for (int k = 1; k <= k_criteria_records; ++k) {
     open_list_file.criterion = checked.records[static_cast<size_t>(k - 1)];

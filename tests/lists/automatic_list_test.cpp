@@ -149,7 +149,8 @@ TEST_F(AutomaticListTest, AcceptedUpdateRebuildsAndThenOpens) {
   EXPECT_EQ(shown[1], "The LIST has been updated with     2 out of     4 addresses");
   // New stamp, sort order forgotten, criteria as stored; block 0 written
   // whole, so the old third entry is gone.
-  EXPECT_EQ(list_file_bytes("OLD"), list_bytes::header(1, "MAIL", 3) + list_bytes::criterion('L', 2, "NAME2", 'E') +
+  EXPECT_EQ(list_file_bytes("OLD"), list_bytes::header(1, "MAIL", 3, "    ", "    ", 20, 0x5A) +
+                                        list_bytes::criterion('L', 2, "NAME2", 'E') +
                                         list_bytes::blank_criteria(9) + list_bytes::le16(2) + list_bytes::le16(3) +
                                         list_bytes::le16(4) + std::string(512 - 4, '\0'));
 }
