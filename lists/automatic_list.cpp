@@ -9,6 +9,7 @@
 #include "lists/list_file.h"
 #include "lists/list_state.h"
 #include "lists/long_field_window.h"
+#include "platform/little_endian.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -64,14 +65,14 @@ BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch
       const uint8_t* bytes = area.get() + static_cast<size_t>(i) * k_address_record_size;
       const auto number = static_cast<uint16_t>(first + i);
       ++counts.examined;
-      const AddressRecord record = decode_address_record(bytes);
-      if (record.status == k_status_deleted) {
+      if (record_status(bytes) == k_status_deleted) {
         ++counts.deleted;
       } else {
         ScannedAddress a{bytes, number, {}};
         for (int f = 0; f < k_long_fields; ++f)
           if (selection.long_fields & (1u << f))
-            a.long_texts[static_cast<size_t>(f)] = long_field_text(window, record.long_field[static_cast<size_t>(f)]);
+            a.long_texts[static_cast<size_t>(f)] =
+                long_field_text(window, get32(bytes + k_record_long_fields + 4 * static_cast<size_t>(f)));
         if (address_selected(selection, a)) {
           if (append_list_entry(counts.selected, number)) {
             ++counts.selected;

@@ -2,28 +2,25 @@
 
 #include <cstring>
 
+#include "db/address_fields.h"
+#include "platform/ascii.h"
+
 namespace {
 
 struct FieldSource {
-  char code;
-  int source;  // record offset, or -1 - long field index
-  int stored;
+  int source = 0;  // record offset, or -1 - long field index
+  int compared = 0;
 };
 
-// Where each criterion code's text is stored.
-constexpr FieldSource k_sources[] = {
-    {'T', 0, 10},   {'F', 10, 15}, {'L', 26, 20}, {'1', 46, 30},  {'C', 76, 20},  {'S', 96, 2},
-    {'Z', 98, 9},   {'9', 103, 4}, {'A', 107, 3}, {'V', 117, 1},  {'W', 118, 1},  {'X', 119, 1},
-    {'Y', 120, 1},  {'2', -1, 30}, {'3', -2, 30}, {'4', -3, 30},  {'5', -4, 30},  {'6', -5, 30},
-};
-
-const FieldSource* source_of(char code) {
-  for (const FieldSource& f : k_sources)
-    if (f.code == code) return &f;
-  return nullptr;
+// Where a criterion code's text is stored, and how much of it takes part.
+FieldSource source_of(char code) {
+  const int field = select_code_field(code);
+  if (field == 0) return {};
+  const AddressField& f = k_address_field[field];
+  return {f.long_field >= 0 ? -1 - f.long_field : f.record_offset, f.select_width};
 }
 
-char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char upcase(char c) { return ascii_upcase(c); }
 
 struct ConditionForm {
   const char* typed;
@@ -167,17 +164,18 @@ Selection compile_selection(ListKind kind, const CriteriaRecords& records, bool 
       c.test = CompiledCriterion::Test::number;
       c.number = value_number(r.value);
     } else {
-      const FieldSource* f = source_of(r.field_code);
-      c.source = f ? f->source : 0;
-      c.stored = f ? f->stored : 0;
-      c.compared = c.stored < k_value_width ? c.stored : k_value_width;
+      const FieldSource f = source_of(r.field_code);
+      c.source = f.source;
+      c.compared = f.compared;
       if (c.source < 0) s.long_fields |= 1u << (-1 - c.source);
       if (c.value[0] == '*') {
         c.test = CompiledCriterion::Test::contains;
         c.length = n - 1;
       } else if (c.value[static_cast<size_t>(n - 1)] == '*') {
+        // The field's stored width is never below what is compared, and a
+        // value has at most 19 characters before its "*".
         c.test = CompiledCriterion::Test::prefix;
-        c.length = n - 1 < c.stored ? n - 1 : c.stored;
+        c.length = n - 1 < c.compared ? n - 1 : c.compared;
       } else {
         c.test = CompiledCriterion::Test::text;
         c.length = c.compared;

@@ -53,7 +53,6 @@ struct CompiledCriterion {
   char continuation = ' ';
   int source = 0;       // offset in the stored record, or -1 - long field index
   int compared = 0;     // characters compared
-  int stored = 0;       // the field's stored width
   int length = 0;       // characters of the value taking part
   long long number = 0;
   std::array<char, k_value_width> value{};

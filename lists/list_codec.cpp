@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "shell/settings.h"
 
 namespace {
@@ -21,15 +22,6 @@ constexpr size_t k_condition_at = 1;
 constexpr size_t k_value_at = 2;
 constexpr size_t k_continuation_at = 22;
 constexpr size_t k_criterion_reserved_at = 23;
-
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -108,12 +100,9 @@ SelectionCriterion blank_criterion() {
 void decode_entry_block(const uint8_t* bytes, size_t length, EntryBlock& entries) {
   entries.fill(0);
   const size_t whole = (length < k_block_bytes ? length : k_block_bytes) / 2;
-  for (size_t i = 0; i < whole; ++i) entries[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  for (size_t i = 0; i < whole; ++i) entries[i] = get16(bytes + 2 * i);
 }
 
 void encode_entry_block(const EntryBlock& entries, uint8_t* bytes) {
-  for (size_t i = 0; i < entries.size(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(entries[i]);
-    bytes[2 * i + 1] = static_cast<uint8_t>(entries[i] >> 8);
-  }
+  for (size_t i = 0; i < entries.size(); ++i) put16(bytes + 2 * i, entries[i]);
 }

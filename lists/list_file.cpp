@@ -2,6 +2,7 @@
 
 #include "db/db_state.h"
 #include "lists/list_state.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -52,13 +53,14 @@ bool write_list_block(uint16_t block) {
 uint16_t read_list_count() {
   uint8_t bytes[2];
   L.count = 0;
-  if (read_at(L.handle, k_list_count_offset, bytes, 2) == 2) L.count = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  if (read_at(L.handle, k_list_count_offset, bytes, 2) == 2) L.count = get16(bytes);
   return L.count;
 }
 
 bool write_list_count(uint16_t count) {
   L.count = count;
-  const uint8_t bytes[2] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+  uint8_t bytes[2];
+  put16(bytes, count);
   return write_at(L.handle, k_list_count_offset, bytes, 2);
 }
 

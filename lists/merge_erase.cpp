@@ -9,6 +9,8 @@
 #include "lists/list_file.h"
 #include "lists/list_manager.h"
 #include "lists/list_state.h"
+#include "platform/ascii.h"
+#include "platform/little_endian.h"
 #include "shell/file_names.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -41,12 +43,8 @@ void draw_title(const char* title) {
 
 bool same_file(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_upcase(a[i]) != ascii_upcase(b[i])) return false;
   return true;
 }
 
@@ -71,8 +69,7 @@ struct MergeOutput {
   }
 
   bool add(uint16_t address) {
-    buffer[2 * pending] = static_cast<uint8_t>(address);
-    buffer[2 * pending + 1] = static_cast<uint8_t>(address >> 8);
+    put16(buffer + 2 * pending, address);
     ++pending;
     return pending < k_block_entries || flush();
   }
@@ -166,7 +163,8 @@ void merge_lists() {
     show_error("Cannot open new LIST");
     return;
   }
-  const uint8_t count[2] = {static_cast<uint8_t>(out.written), static_cast<uint8_t>(out.written >> 8)};
+  uint8_t count[2];
+  put16(count, out.written);
   if (!dos_seek(h, k_list_count_offset) || dos_write(h, count, 2) != 2) report_disk_full();
   dos_close(h);
   clear_row(20);
