@@ -31,6 +31,7 @@ test_needs=(
   "cmd:cupsd cups"
   "pkg:printer-driver-cups-pdf printer-driver-cups-pdf"
   "cmd:pdftotext poppler-utils"
+  "cmd:sqlite3 sqlite3"
 )
 
 mode=${1:-build}

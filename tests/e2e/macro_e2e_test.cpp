@@ -12,16 +12,17 @@ TEST(MacroE2E, RecordLOnTheMainMenuAndPlayItBack) {
   write_empty_database(dir.path, "MAIL");
   QnbOptions options;
   options.args = {"MAIL"};
-  QnbRun run = run_qnb_in(dir.path, "<SF9> <SNAP> \"m1\" <RET> <SNAP> \"L\" <SF9> <SNAP>" + k_leave, options);
+  // L opens the List Manager and ESC comes back to the main menu.
+  QnbRun run = run_qnb_in(dir.path, "<SF9> <SNAP> \"m1\" <RET> <SNAP> \"L\" <ESC> <SF9> <SNAP>" + k_leave, options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.snap(1).rows[11].find("Enter the name of the MACRO:"), std::string::npos);
   EXPECT_NE(run.snap(2).rows[0].find("recording"), std::string::npos);
   EXPECT_EQ(run.snap(3).rows[0].find("recording"), std::string::npos);
   const std::string bytes = read_text_file(dir / "M1.CMD");
   ASSERT_EQ(bytes.size(), 256u);
-  EXPECT_EQ(bytes.substr(0, 3), std::string("\x14L\xA4"));
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x14L\x1B\xA4"));
 
-  // Played from the command line: L is taken, then the keyboard answers.
+  // Played from the command line: L and ESC are taken, then the keyboard answers.
   options.args = {"MAIL", "@M1"};
   options.attrs = true;
   run = run_qnb_in(dir.path, "<SNAP>" + k_leave, options);
