@@ -2,10 +2,13 @@
 // and Street line 2 containing FLOOR), over databases of 6,500 and 65,000
 // addresses built with the program's storage code. In the same run sqlite3
 // counts the same selection over the same rows loaded into a table (the peer
-// script in bench/peers); the ratio is the build's time over sqlite3's.
+// script in bench/peers); the ratio is the build's median processor time over
+// sqlite3's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "db/address_codec.h"
 #include "db/database.h"
@@ -134,6 +138,14 @@ PeerResult run_sqlite3(const std::filesystem::path& csv) {
   return result;
 }
 
+// Processor time, as the peer reports its own: a loaded machine then skews
+// neither side.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 CheckedCriteria criteria() {
   CheckedCriteria c;
   for (SelectionCriterion& r : c.records) r = blank_criterion();
@@ -159,11 +171,11 @@ void BM_BuildTwoCriteriaOneOnALongField(benchmark::State& state) {
     return;
   }
   BuildCounts counts;
-  double seconds = 0;
+  std::vector<double> seconds;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     counts = select_addresses(selection, BuildWatch{});
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds.push_back(cpu_seconds() - start);
   }
   close_list();
   const PeerResult peer = run_sqlite3(write_rows(count));
@@ -171,9 +183,10 @@ void BM_BuildTwoCriteriaOneOnALongField(benchmark::State& state) {
     state.SkipWithError("sqlite3 selected another number of rows");
     return;
   }
-  const double ours = seconds / static_cast<double>(state.iterations());
+  std::sort(seconds.begin(), seconds.end());
+  const double ours = seconds[seconds.size() / 2];
   state.counters["selected"] = counts.selected;
-  state.counters["ms"] = ours * 1e3;
+  state.counters["cpu_ms"] = ours * 1e3;
   state.counters["sqlite3_ms"] = peer.seconds * 1e3;
   state.counters["ratio"] = peer.seconds > 0 ? ours / peer.seconds : 0;
 }
