@@ -131,6 +131,22 @@ TEST_F(AutomaticListTest, CountersEvery21stAddressAndStoppingKeepsWhatWasSelecte
   EXPECT_EQ(list_file_bytes("STOP").substr(264, 2), list_bytes::le16(100));
 }
 
+TEST_F(AutomaticListTest, AFailedBlockWriteStopsTheBuildWithoutCountingTheLostBlock) {
+  add_people(300);
+  write_list("FULL", list_of(0, {}));
+  // A handle that cannot write stands for a full disk.
+  ASSERT_TRUE(start_test_console("<SNAP> <ESC> <SNAP> <ESC> <SNAP> <ESC>"));
+  open_list_file.handle = dos_open("T:\\FULL.LST", DosMode::read);
+  ASSERT_NE(open_list_file.handle, k_no_handle);
+  const BuildCounts counts =
+      select_addresses(compile_selection(ListKind::all_addresses, checked_of({}).records, false), BuildWatch{});
+  close_list();
+  EXPECT_EQ(counts.selected, 0);
+  EXPECT_EQ(counts.examined, 256u);  // stopped at the first full block
+  EXPECT_EQ(messages_shown(), (std::vector<std::string>{"Disk is full", "Disk is full"}));
+  EXPECT_EQ(list_file_bytes("FULL"), list_of(0, {}));
+}
+
 TEST_F(AutomaticListTest, AcceptedUpdateRebuildsAndThenOpens) {
   add_people(4);
   control_record.change_counter = 3;

@@ -139,20 +139,22 @@ TEST_F(ListFileTest, ACountBeyondTheFileReadsHolesNotAnotherBlock) {
 
 TEST_F(ListFileTest, AppendedEntriesGoOutInWholeBlocks) {
   add_people(3);
-  ASSERT_TRUE(create_list_file("T:\\BUILT.LST"));
-  ASSERT_TRUE(start_new_list(ListKind::manual));
-  std::vector<unsigned> numbers;
-  for (unsigned i = 0; i < 257; ++i) {
-    numbers.push_back(1 + i % 3);
-    ASSERT_TRUE(append_list_entry(static_cast<uint16_t>(i), static_cast<uint16_t>(numbers.back())));
+  for (const unsigned count : {255u, 256u, 257u}) {
+    ASSERT_TRUE(create_list_file("T:\\BUILT.LST"));
+    ASSERT_TRUE(start_new_list(ListKind::manual));
+    std::vector<unsigned> numbers;
+    for (unsigned i = 0; i < count; ++i) {
+      numbers.push_back(1 + i % 3);
+      ASSERT_TRUE(append_list_entry(static_cast<uint16_t>(i), static_cast<uint16_t>(numbers.back())));
+    }
+    ASSERT_TRUE(finish_list_entries(static_cast<uint16_t>(count)));
+    close_list();
+    // 256 entries fill exactly one block; the 257th starts block 1 at 778,
+    // the rest of which is holes.
+    const std::string bytes = list_file_bytes("BUILT");
+    EXPECT_EQ(bytes, header(255, "MAIL", 0) + blank_criteria() + list_bytes::entries(numbers)) << count;
+    EXPECT_EQ(bytes.size(), 266u + 512 * (count > 256 ? 2 : 1)) << count;
   }
-  ASSERT_TRUE(finish_list_entries(257));
-  close_list();
-  const std::string bytes = list_file_bytes("BUILT");
-  // Block 1 starts at 778 with the 257th entry; the rest of it is holes.
-  EXPECT_EQ(bytes, header(255, "MAIL", 0) + blank_criteria() + list_bytes::entries(numbers));
-  EXPECT_EQ(bytes.size(), 266u + 2 * 512);
-  EXPECT_EQ(bytes.substr(778, 2), list_bytes::le16(numbers[256]));
 }
 
 TEST_F(ListFileTest, AChangedEntryIsWrittenWhenAnotherBlockIsNeededOrOnClose) {
