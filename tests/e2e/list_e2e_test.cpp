@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "db/address_codec.h"
+#include "db/address_operations.h"
 #include "db/database.h"
 #include "db/db_state.h"
-#include "db/lastname_index.h"
 #include "db/record_io.h"
 #include "tests/e2e/run_qnb.h"
 #include "tests/lists/list_bytes.h"
@@ -68,13 +68,7 @@ void add_people(const std::vector<Person>& people) {
     put(form, 9, p.state);
     put(form, 10, p.zip9);
     put(form, 6, p.street2);
-    const uint16_t n = control_record.next_address_number;
-    pack_address(form);
-    current_record.key_slot = link_lastname(lastname_text.data(), n);
-    store_long_fields();
-    current_record.status = k_status_new;
-    ASSERT_TRUE(write_address(current_record, n));
-    ++control_record.next_address_number;
+    ASSERT_EQ(store_new_address(form), AddressResult::stored);
   }
 }
 
@@ -87,9 +81,7 @@ void build_database(const fs::path& dir) {
   ASSERT_TRUE(create_database_files());
   open_files(dir);
   add_people(k_people);
-  ASSERT_TRUE(read_address(current_record, 8));
-  current_record.status = k_status_deleted;
-  ASSERT_TRUE(write_address(current_record, 8));
+  ASSERT_EQ(delete_address(8), AddressResult::deleted);
   ASSERT_TRUE(write_control_record());
   close_database();
 }
