@@ -57,9 +57,10 @@ bool edit_criteria(CriteriaBuffer& rows, CheckedCriteria& checked, int context) 
   help_context = context;
   draw_criteria_screen();
   fill_criteria_table();
-  draw_fields(rows.data());
+  const int size = static_cast<int>(rows.size());
+  draw_fields(rows.data(), size);
   for (;;) {
-    if (edit_fields(rows.data(), KeySet(1, key_byte(key::end))) == key::esc) return false;
+    if (edit_fields(rows.data(), size, KeySet(1, key_byte(key::end))) == key::esc) return false;
     checked = check_criteria(rows);
     if (checked.result == CriteriaCheck::ok) return true;
     show_error(criteria_message(checked.result));
