@@ -25,6 +25,7 @@ constexpr char k_current_drive = 'C';
 int last_error = 0;
 bool last_open_not_a_file = false;
 DosTraffic traffic;
+long long disk_room = -1;
 
 
 
@@ -270,6 +271,9 @@ long read_from(DosHandle h, void* buffer, size_t count, off_t offset, bool posit
 long write_to(DosHandle h, const void* buffer, size_t count, off_t offset, bool positioned) {
   maybe_killed_before_write();
   const auto* p = static_cast<const char*>(buffer);
+  if (disk_room >= 0 && count > static_cast<unsigned long long>(disk_room)) {
+    count = static_cast<size_t>(disk_room);
+  }
   size_t done = 0;
   while (done < count) {
     const ssize_t n = positioned ? ::pwrite(h, p + done, count - done, offset + static_cast<off_t>(done))
@@ -283,6 +287,7 @@ long write_to(DosHandle h, const void* buffer, size_t count, off_t offset, bool 
     done += static_cast<size_t>(n);
   }
   traffic.bytes_written += done;
+  if (disk_room >= 0) disk_room -= static_cast<long long>(done);
   ++traffic.writes;
   return static_cast<long>(done);
 }
@@ -437,4 +442,7 @@ DosTraffic dos_traffic() { return traffic; }
 void reset_dos_file_state() {
   last_error = 0;
   traffic = DosTraffic{};
+  disk_room = -1;
 }
+
+void dos_set_disk_room(long long bytes) { disk_room = bytes < 0 ? -1 : bytes; }

@@ -77,5 +77,9 @@ struct DosTraffic {
 };
 DosTraffic dos_traffic();
 
-// No error recorded, the traffic counts at zero.
+// No error recorded, the traffic counts at zero, no limit on the disk's room.
 void reset_dos_file_state();
+
+// Tests: a disk with this many bytes of room left; a write moves only what
+// fits, as on a full disk. Negative: no limit (the start).
+void dos_set_disk_room(long long bytes);

@@ -1,0 +1,352 @@
+#include "lists/sort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/dos_file.h"
+#include "shell/field_editor.h"
+
+namespace {
+
+constexpr int k_block_entries = 256;
+// Work-file transfers go through buffers of this size: a merge moves every
+// record written so far once per run, so one call per record would be far
+// too many calls.
+constexpr size_t k_transfer_bytes = 64 * 1024;
+
+struct KeyPlace {
+  char code;
+  int field;  // form field
+  int width;  // characters of the key (Zip takes the extension with it)
+};
+
+constexpr KeyPlace k_key_places[] = {
+    {'T', 1, 10}, {'F', 2, 15}, {'L', 4, 15}, {'C', 8, 15}, {'S', 9, 2},   {'Z', 10, 9},
+    {'A', 12, 3}, {'1', 5, 15}, {'2', 6, 15}, {'3', 7, 15}, {'4', 19, 15}, {'5', 20, 15},
+    {'6', 21, 15}, {'V', 15, 1}, {'W', 16, 1}, {'X', 17, 1}, {'Y', 18, 1},
+};
+
+const KeyPlace* place_of(char code) {
+  for (const KeyPlace& p : k_key_places) {
+    if (p.code == code) return &p;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::unique_ptr<T[]> try_allocate(size_t n) {
+  return std::unique_ptr<T[]>(new (std::nothrow) T[n == 0 ? 1 : n]);
+}
+
+// Records of one run (or of the whole list in memory), sorted through an
+// index so that the records themselves never move.
+struct Run {
+  uint8_t* area = nullptr;
+  size_t record_size = 0;
+  uint32_t count = 0;
+  uint32_t* order = nullptr;
+
+  const uint8_t* record(uint32_t i) const { return area + static_cast<size_t>(order[i]) * record_size; }
+};
+
+int compare_keys(const uint8_t* a, const uint8_t* b, size_t record_size) {
+  return std::memcmp(a + 2, b + 2, record_size - 2);
+}
+
+uint16_t address_of(const uint8_t* record) { return static_cast<uint16_t>(record[0] | record[1] << 8); }
+
+// Builds the records of positions first .. first + n - 1 (1-based), reading
+// their blocks in order.
+void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
+  uint16_t entries[k_block_entries];
+  uint32_t held = UINT32_MAX;
+  AddressForm form;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t index = first - 1 + i;
+    const uint32_t block = index / k_block_entries;
+    if (block != held) {
+      std::fill(std::begin(entries), std::end(entries), uint16_t{0});
+      job.read_block(static_cast<uint16_t>(block), entries);
+      held = block;
+    }
+    const uint16_t address = entries[index % k_block_entries];
+    uint8_t* r = run.area + static_cast<size_t>(i) * run.record_size;
+    r[0] = static_cast<uint8_t>(address & 0xFF);
+    r[1] = static_cast<uint8_t>(address >> 8);
+    if (address == 0) {
+      form.fill(' ');
+    } else {
+      job.fetch(address, form);
+    }
+    make_sort_keys(job.keys, form, job.case_sensitive, r + 2);
+    run.order[i] = i;
+  }
+  run.count = n;
+  const size_t size = run.record_size;
+  const uint8_t* area = run.area;
+  std::sort(run.order, run.order + n, [area, size](uint32_t a, uint32_t b) {
+    return compare_keys(area + static_cast<size_t>(a) * size, area + static_cast<size_t>(b) * size, size) < 0;
+  });
+}
+
+class WorkWriter {
+public:
+  WorkWriter(DosHandle h, uint8_t* buffer) : handle_(h), buffer_(buffer) {}
+  bool put(const uint8_t* record, size_t size) {
+    if (used_ + size > k_transfer_bytes && !flush()) return false;
+    std::memcpy(buffer_ + used_, record, size);
+    used_ += size;
+    return true;
+  }
+  bool flush() {
+    if (used_ == 0) return true;
+    const long n = dos_write(handle_, buffer_, used_);
+    const bool ok = n == static_cast<long>(used_);
+    used_ = 0;
+    return ok;
+  }
+
+private:
+  DosHandle handle_;
+  uint8_t* buffer_;
+  size_t used_ = 0;
+};
+
+class WorkReader {
+public:
+  WorkReader(DosHandle h, uint8_t* buffer, size_t record_size, uint32_t records)
+      : handle_(h), buffer_(buffer), size_(record_size), left_(records) {}
+  // The next record, or nullptr at the end or on a short read (failed()).
+  const uint8_t* next() {
+    if (left_ == 0) return nullptr;
+    if (at_ + size_ > held_) {
+      const size_t keep = held_ - at_;
+      std::memmove(buffer_, buffer_ + at_, keep);
+      const size_t room = (k_transfer_bytes - keep) / size_ * size_;
+      const size_t want = std::min(room, static_cast<size_t>(left_) * size_ - keep);
+      const long n = dos_read(handle_, buffer_ + keep, want);
+      held_ = keep + (n > 0 ? static_cast<size_t>(n) : 0);
+      at_ = 0;
+      if (held_ < size_) {
+        failed_ = true;
+        return nullptr;
+      }
+    }
+    const uint8_t* r = buffer_ + at_;
+    at_ += size_;
+    --left_;
+    return r;
+  }
+  bool failed() const { return failed_; }
+
+private:
+  DosHandle handle_;
+  uint8_t* buffer_;
+  size_t size_;
+  uint32_t left_;
+  size_t held_ = 0;
+  size_t at_ = 0;
+  bool failed_ = false;
+};
+
+// The two work files, closed and removed whatever way the sort ends.
+struct WorkFiles {
+  const char* name[2] = {nullptr, nullptr};
+  DosHandle handle[2] = {k_no_handle, k_no_handle};
+
+  bool create(const SortJob& job) {
+    for (int i = 0; i < 2; ++i) {
+      name[i] = job.work_file[i];
+      handle[i] = dos_create(name[i]);
+      if (handle[i] == k_no_handle) return false;
+    }
+    return true;
+  }
+  ~WorkFiles() {
+    for (int i = 0; i < 2; ++i) {
+      if (handle[i] != k_no_handle) {
+        dos_close(handle[i]);
+        dos_delete(name[i]);
+      }
+    }
+  }
+};
+
+// The run merged with the old file's records into the other file; on equal
+// keys the run's record goes first.
+SortOutcome merge_run(const Run& run, DosHandle old_file, uint32_t old_records, DosHandle new_file, uint8_t* held,
+                      uint8_t* read_buffer, uint8_t* write_buffer) {
+  const size_t size = run.record_size;
+  if (!dos_seek(old_file, 0) || !dos_seek(new_file, 0)) return SortOutcome::disk_full;
+  WorkReader reader(old_file, read_buffer, size, old_records);
+  WorkWriter writer(new_file, write_buffer);
+  bool have_old = false;
+  auto next_old = [&] {
+    const uint8_t* r = reader.next();
+    have_old = r != nullptr;
+    if (have_old) std::memcpy(held, r, size);
+  };
+  next_old();
+  uint32_t i = 0;
+  while (i < run.count || have_old) {
+    if (i < run.count && (!have_old || compare_keys(run.record(i), held, size) <= 0)) {
+      if (!writer.put(run.record(i), size)) return SortOutcome::disk_full;
+      ++i;
+    } else {
+      if (!writer.put(held, size)) return SortOutcome::disk_full;
+      next_old();
+    }
+  }
+  // A work file that reads back short would lose entries: give up instead.
+  if (reader.failed() || !writer.flush()) return SortOutcome::disk_full;
+  return SortOutcome::sorted;
+}
+
+SortResult sort_in_memory(const SortJob& job, size_t size) {
+  SortResult result;
+  result.runs = 1;
+  const uint32_t slots = (job.count + k_block_entries - 1u) / k_block_entries * k_block_entries;
+  auto area = try_allocate<uint8_t>(static_cast<size_t>(slots) * size);
+  auto order = try_allocate<uint32_t>(slots);
+  if (!area || !order) {
+    result.outcome = SortOutcome::no_area;
+    return result;
+  }
+  if (job.started) job.started(false);
+  Run run{area.get(), size, 0, order.get()};
+  build_records(job, 1, job.count, run);
+  // The only run: there is nothing left to stop.
+  if (job.stop) job.stop();
+  for (uint32_t i = 0; i < run.count; ++i) {
+    const uint16_t address = address_of(run.record(i));
+    if (address == 0) continue;
+    if (!job.emit(result.emitted, address)) {
+      result.outcome = SortOutcome::emit_failed;
+      return result;
+    }
+    ++result.emitted;
+  }
+  return result;
+}
+
+SortResult sort_on_disk(const SortJob& job, size_t size, uint32_t capacity) {
+  SortResult result;
+  result.on_disk = true;
+  WorkFiles files;
+  if (!files.create(job)) {
+    result.outcome = SortOutcome::disk_full;
+    return result;
+  }
+  auto area = try_allocate<uint8_t>((static_cast<size_t>(capacity) + 1) * size);
+  auto order = try_allocate<uint32_t>(capacity);
+  if (!area || !order) {
+    result.outcome = SortOutcome::no_area;
+    return result;
+  }
+  if (job.started) job.started(true);
+  auto held = try_allocate<uint8_t>(size);
+  auto read_buffer = try_allocate<uint8_t>(k_transfer_bytes);
+  auto write_buffer = try_allocate<uint8_t>(k_transfer_bytes);
+  if (!held || !read_buffer || !write_buffer) {
+    result.outcome = SortOutcome::no_buffer;
+    return result;
+  }
+
+  Run run{area.get(), size, 0, order.get()};
+  int current = 0;  // the file holding the records merged so far
+  uint32_t merged = 0;
+  do {
+    const uint32_t n = std::min<uint32_t>(capacity, job.count - merged);
+    build_records(job, merged + 1, n, run);
+    result.outcome = merge_run(run, files.handle[current], merged, files.handle[1 - current], held.get(),
+                               read_buffer.get(), write_buffer.get());
+    ++result.runs;
+    if (result.outcome != SortOutcome::sorted) return result;
+    merged += n;
+    current = 1 - current;
+    const bool stop = job.stop && job.stop();
+    if (stop && merged < job.count) {
+      result.outcome = SortOutcome::stopped;
+      return result;
+    }
+  } while (merged < job.count);
+
+  // Checked before the list is touched, so that a short file cannot leave
+  // the list half written.
+  const DosHandle last = files.handle[current];
+  if (dos_file_size(last) < static_cast<long>(static_cast<size_t>(merged) * size) || !dos_seek(last, 0)) {
+    result.outcome = SortOutcome::disk_full;
+    return result;
+  }
+  WorkReader reader(last, read_buffer.get(), size, merged);
+  while (const uint8_t* r = reader.next()) {
+    const uint16_t address = address_of(r);
+    if (address == 0) continue;
+    if (!job.emit(result.emitted, address)) {
+      result.outcome = SortOutcome::emit_failed;
+      return result;
+    }
+    ++result.emitted;
+  }
+  return result;
+}
+
+}  // namespace
+
+int sort_key_width(char code) {
+  const KeyPlace* p = place_of(code);
+  return p ? p->width : 0;
+}
+
+bool sort_code_valid(char code) { return code == ' ' || place_of(code) != nullptr; }
+
+int sort_key_field(char code) {
+  const KeyPlace* p = place_of(code);
+  return p ? p->field : 0;
+}
+
+int sort_keys_in_force(const SortKeys keys) {
+  int n = 0;
+  while (n < k_sort_keys && sort_key_width(keys[n].code) != 0) ++n;
+  return n;
+}
+
+size_t sort_record_size(const SortKeys keys) {
+  size_t r = 2;
+  for (int i = 0; i < sort_keys_in_force(keys); ++i) r += static_cast<size_t>(sort_key_width(keys[i].code));
+  return r;
+}
+
+uint32_t sort_capacity(size_t record_size) {
+  const size_t fit = k_sort_area_bytes / record_size;
+  return fit < 1 ? 0 : static_cast<uint32_t>((fit - 1) / k_block_entries * k_block_entries);
+}
+
+void make_sort_keys(const SortKeys keys, const AddressForm& form, bool case_sensitive, uint8_t* out) {
+  const int n = sort_keys_in_force(keys);
+  for (int i = 0; i < n; ++i) {
+    const KeyPlace& p = *place_of(keys[i].code);
+    const char* text = form.data() + k_address_field[p.field].offset;
+    char* target = reinterpret_cast<char*>(out);
+    if (case_sensitive) {
+      std::memcpy(target, text, static_cast<size_t>(p.width));
+    } else {
+      upcase_copy(text, target, p.width);
+    }
+    if (keys[i].direction == 'D') {
+      for (int j = 0; j < p.width; ++j) out[j] = static_cast<uint8_t>(255 - out[j]);
+    }
+    out += p.width;
+  }
+}
+
+bool sort_goes_to_disk(const SortKeys keys, uint16_t count) { return count >= sort_capacity(sort_record_size(keys)); }
+
+SortResult sort_entries(const SortJob& job) {
+  const size_t size = sort_record_size(job.keys);
+  const uint32_t capacity = sort_capacity(size);
+  if (job.count < capacity) return sort_in_memory(job, size);
+  return sort_on_disk(job, size, capacity);
+}
