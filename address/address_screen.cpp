@@ -62,3 +62,10 @@ void draw_address_screen(bool brackets) {
 }
 
 void show_address_number(uint16_t n) { center_text(3, format_text("     Address #%u     ", static_cast<unsigned>(n))); }
+
+void draw_browse_legend() {
+  draw_box(19, 1, 23, 80);
+  put_text(20, 5, "F1 = First       F4 = Previous         F7 = Goto           F10 = Help");
+  put_text(21, 5, "F2 = Last        F5 = Delete           F8 = Find           END = Update");
+  put_text(22, 5, "F3 = Next        F6 = Quick Print      F9 = Undo           ESC = Quit");
+}

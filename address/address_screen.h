@@ -28,5 +28,8 @@ void draw_address_screen(bool brackets);
 
 void show_address_number(uint16_t n);
 
+// The function-key legend of the browsing screens (rows 19 to 23).
+void draw_browse_legend();
+
 // The cursor on field 1 of the address table.
 void cursor_to_first_field();

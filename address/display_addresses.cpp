@@ -16,10 +16,7 @@ namespace {
 
 void draw_display_screen(bool modify) {
   draw_address_screen(true);
-  draw_box(19, 1, 23, 80);
-  put_text(20, 5, "F1 = First       F4 = Previous         F7 = Goto           F10 = Help");
-  put_text(21, 5, "F2 = Last        F5 = Delete           F8 = Find           END = Update");
-  put_text(22, 5, "F3 = Next        F6 = Quick Print      F9 = Undo           ESC = Quit");
+  draw_browse_legend();
   center_text(2, modify ? "MODIFY ADDRESSES" : "DISPLAY ADDRESSES");
   if (!modify) {
     put_text(21, 70, "<disabled>");

@@ -1,0 +1,184 @@
+#include "lists/sort_screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "db/database.h"
+#include "db/db_state.h"
+#include "help/help_contexts.h"
+#include "lists/list_file.h"
+#include "lists/list_state.h"
+#include "lists/sort_source.h"
+#include "shell/field_editor.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr const char* k_legend[] = {
+    "T - Title             C - City",
+    "F - First             S - State",
+    "L - Last              Z - Zip code",
+    "1 - Street line #1    A - Area code",
+    "2 - Street line #2    V - List indicator #1",
+    "3 - Street line #3    W - List indicator #2",
+    "4 - Comment line #1   X - List indicator #3",
+    "5 - Comment line #2   Y - List indicator #4",
+    "6 - Comment line #3",
+};
+
+void draw_sort_screen() {
+  clear_screen();
+  draw_box(1, 21, 4, 61);
+  center_text(2, "Quenby Plus");
+  put_text(3, 35, "SORT A LIST");
+  for (int n = 1; n <= k_sort_keys; ++n) {
+    put_text(6 + n, 20, format_text("Sort field #%c [ ]  Ascending/Descending [ ]", static_cast<char>('0' + n)));
+  }
+  put_text(12, 35, "SORT FIELDS");
+  put_text(13, 20, std::string(43, static_cast<char>(0xCD)));
+  for (int i = 0; i < 9; ++i) put_text(14 + i, 20, k_legend[i]);
+}
+
+void set_sort_fields() {
+  FieldTable& t = field_table;
+  t = FieldTable{};
+  t.field_count = 2 * k_sort_keys;
+  t.total_length = 2 * k_sort_keys;
+  for (int n = 1; n <= k_sort_keys; ++n) {
+    t.field[2 * n - 1] = FieldSpec{6 + n, 35, 1, 2 * n - 2};
+    t.field[2 * n] = FieldSpec{6 + n, 61, 1, 2 * n - 1};
+  }
+  t.current_field = 1;
+  t.cursor_offset = 0;
+}
+
+// The list being sorted, for the status line.
+std::string sorting_name;
+uint16_t sorting_count = 0;
+
+void show_sorting(bool on_disk) {
+  show_status(format_text(on_disk ? "Sorting %u addresses in LIST %s on disk" : "Sorting %u addresses in LIST %s in memory",
+                          static_cast<unsigned>(sorting_count), sorting_name.c_str()));
+}
+
+bool stop_sorting() { return check_interrupt("sort"); }
+
+// Copies of the open list's block for the sort: the block buffer is also
+// what the sorted entries are written through.
+void read_sort_block(uint16_t block, uint16_t* entries) {
+  read_list_block(block);
+  std::memcpy(entries, open_list_file.block.data(), sizeof(uint16_t) * k_block_entries);
+}
+
+// Where the disk sort keeps its file handles low: the key file is closed
+// meanwhile. False when it could not be opened again.
+bool reopen_key_file() {
+  key_handle = open_database_file(2);
+  if (key_handle != k_no_handle) return true;
+  show_error("Cannot open database file #2");
+  close_database();
+  return false;
+}
+
+char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+const char* check_sort_fields(SortFields fields, SortKeys keys) {
+  for (int n = 0; n < k_sort_keys; ++n) {
+    char& code = fields[2 * n];
+    char& direction = fields[2 * n + 1];
+    code = upcase(code);
+    if (!sort_code_valid(code)) return "Invalid field code";
+    direction = upcase(direction);
+    if (direction != ' ' && direction != 'A' && direction != 'D') return "Invalid direction - use A or D";
+    keys[n].code = code;
+    keys[n].direction = direction == 'D' ? 'D' : 'A';
+  }
+  if (keys[0].code == ' ') return "Specify at least 1 sort key";
+  return nullptr;
+}
+
+SortResult sort_open_list(const SortKeys keys, bool (*stop)(), void (*started)(bool on_disk)) {
+  SortJob job;
+  for (int i = 0; i < k_sort_keys; ++i) job.keys[i] = keys[i];
+  job.case_sensitive = settings.case_sensitive != 0;
+  job.count = list_count();
+  job.read_block = read_sort_block;
+  job.fetch = sort_source_fetch;
+  job.emit = append_list_entry;
+  job.stop = stop;
+  job.started = started;
+  SortResult result;
+  if (!begin_sort_source(keys)) {
+    result.outcome = SortOutcome::no_area;
+    return result;
+  }
+  result = sort_entries(job);
+  end_sort_source();
+  if (result.outcome != SortOutcome::sorted) return result;
+  if (!finish_list_entries(result.emitted)) {
+    result.outcome = SortOutcome::emit_failed;
+    return result;
+  }
+  read_list_header();
+  for (int i = 0; i < k_sort_keys; ++i) {
+    open_list_file.header.sort_codes[static_cast<size_t>(i)] = keys[i].code;
+    open_list_file.header.sort_directions[static_cast<size_t>(i)] = keys[i].direction;
+  }
+  if (!write_list_header()) result.outcome = SortOutcome::emit_failed;
+  return result;
+}
+
+void sort_list() {
+  help_context = help_screen::sort_list;
+  if (!open_list(" the LIST you want to sort:", ListRequirement::any, true)) return;
+  help_context = help_screen::sort_list;
+
+  SortFields fields;
+  for (int i = 0; i < k_sort_keys; ++i) {
+    fields[2 * i] = open_list_file.header.sort_codes[static_cast<size_t>(i)];
+    fields[2 * i + 1] = open_list_file.header.sort_directions[static_cast<size_t>(i)];
+  }
+  draw_sort_screen();
+  set_sort_fields();
+  draw_fields(fields);
+  KeySet end_only;
+  end_only += key_byte(key::end);
+  SortKeys keys;
+  for (;;) {
+    if (edit_fields(fields, end_only) == key::esc) {
+      close_list();
+      return;
+    }
+    const char* fault = check_sort_fields(fields, keys);
+    draw_fields(fields);
+    if (!fault) break;
+    show_error(fault);
+  }
+
+  const bool on_disk = sort_goes_to_disk(keys, list_count());
+  const bool had_key_file = key_handle != k_no_handle;
+  if (on_disk && had_key_file) {
+    dos_close(key_handle);
+    key_handle = k_no_handle;
+  }
+  sorting_name = bare_list_name(open_list_file.file_name);
+  sorting_count = list_count();
+  const SortResult r = sort_open_list(keys, stop_sorting, show_sorting);
+  show_status("");
+  switch (r.outcome) {
+    case SortOutcome::sorted:
+    case SortOutcome::stopped: break;
+    case SortOutcome::no_area: show_error("Cannot sort list - out of memory"); break;
+    case SortOutcome::no_buffer: show_error("Out of memory"); break;
+    case SortOutcome::disk_full: show_error("Out of disk space"); break;
+    case SortOutcome::emit_failed: report_disk_full(); break;
+  }
+  close_list();
+  if (on_disk && had_key_file) reopen_key_file();
+  if (r.outcome == SortOutcome::sorted) show_info("Finished sorting list");
+}

@@ -1,0 +1,22 @@
+// Sort List: the SORT A LIST screen, and the sort of the open list with the
+// header's keys written after it.
+#pragma once
+
+#include <cstdint>
+
+#include "lists/sort.h"
+
+// The List Manager's S key.
+void sort_list();
+
+// The eight one-character fields of the screen, key by key: code, direction.
+using SortFields = char[2 * k_sort_keys];
+
+// Upper-cases the codes and directions in place and turns them into keys
+// (a blank direction is A). The message of the first fault, or nullptr.
+const char* check_sort_fields(SortFields fields, SortKeys keys);
+
+// Sorts the open list by keys, then writes the header's codes and
+// directions; the list stays open. stop is asked after each run; started
+// is told where the sort runs once its work area is had.
+SortResult sort_open_list(const SortKeys keys, bool (*stop)(), void (*started)(bool on_disk));
