@@ -67,10 +67,14 @@ void show_sorting(bool on_disk) {
 bool stop_sorting() { return check_interrupt("sort"); }
 
 // Copies of the open list's block for the sort: the block buffer is also
-// what the sorted entries are written through.
+// what the sorted entries are written through. An entry naming no address
+// of the database is a hole here as everywhere else, and goes with them.
 void read_sort_block(uint16_t block, uint16_t* entries) {
   read_list_block(block);
-  std::memcpy(entries, open_list_file.block.data(), sizeof(uint16_t) * k_block_entries);
+  for (int i = 0; i < k_block_entries; ++i) {
+    const uint16_t e = open_list_file.block[static_cast<size_t>(i)];
+    entries[i] = is_list_address(e) ? e : 0;
+  }
 }
 
 // Where the disk sort keeps its file handles low: the key file is closed
