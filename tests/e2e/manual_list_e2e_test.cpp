@@ -224,6 +224,63 @@ TEST_F(ManualListE2E, CreateAddDisplayRemoveChangeFindAndSort) {
   EXPECT_EQ(list_file(), list_bytes(255, stamp, "ZL  ", "ADAA", {4, 2, 6, 1}, 1));
 }
 
+TEST_F(ManualListE2E, DisplayWithNothingToShowAndEveryEntryRemoved) {
+  const uint32_t stamp = change_counter_of(dir_.path);
+  std::ofstream(dir_ / "PICKS.LST", std::ios::binary) << list_bytes(255, stamp, "    ", "    ", {}, 0);
+  std::string keys =
+      "\"L\" \"D\" <RET> <SNAP> <F5> <SNAP> <ESC> <F6> <SNAP> <ESC> <END> <SNAP> <ESC> <F9> <SNAP> <ESC>"
+      " <F2> <SNAP> <F7> <SNAP> <ESC>";
+  QnbRun run = run_qnb_in(dir_.path, keys + k_quit, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  expect_snaps(run, {
+                        {0, 0, 0, ""},
+                        {0, 0, 0, "Select an address before removing it from list"},
+                        {0, 0, 0, "Select an address before printing"},
+                        {0, 0, 0, "Nothing to update"},
+                        {0, 0, 0, "Nothing to UNDO"},
+                        {0, 0, 0, ""},
+                    });
+
+  // 5 (deleted) is passed over; F4 at the first stays; a change not stored
+  // with END goes at the next step; removing every entry keeps the count.
+  std::ofstream(dir_ / "PICKS.LST", std::ios::binary | std::ios::trunc)
+      << list_bytes(255, stamp, "    ", "    ", {5, 3, 5, 4}, 1);
+  keys =
+      "\"L\" \"D\" <RET> <SNAP> <F4> <SNAP> \"Dr\" <F3> <F4> <SNAP> <F2> <SNAP>"
+      " <F5> \"Y\" <SPACE> <SNAP> <F4> <F5> \"Y\" <SPACE> <SNAP> <F1> <SNAP> <F5> <SNAP> <ESC> <ESC>";
+  run = run_qnb_in(dir_.path, keys + k_quit, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  expect_snaps(run, {
+                        {4, 2, 3, ""},
+                        {4, 2, 3, ""},
+                        {4, 2, 3, ""},
+                        {4, 4, 4, ""},
+                        {4, 4, 0, ""},  // nothing after it: the blank stays
+                        {4, 2, 0, ""},  // F4 from the hole found 3: removed too
+                        {4, 0, 0, ""},
+                        {4, 0, 0, "Select an address before removing it from list"},
+                    });
+  EXPECT_EQ(row(run.snap(3), 7).find("Dr"), std::string::npos);
+  EXPECT_EQ(list_file(), list_bytes(255, stamp, "    ", "    ", {5, 0, 5, 0}, 1));
+}
+
+TEST(ManualListEmptyE2E, NoAddressToSelectAndTheEmptyList) {
+  TempDir dir;
+  build_database(dir.path, {});
+  const uint32_t stamp = change_counter_of(dir.path);
+  const std::string keys = "\"L\" \"C\" \"NONE\" <RET> \"M\" <F6> <SNAP> <ESC> <END>";
+  QnbRun run = run_qnb_in(dir.path, keys + k_quit, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box_text(run.snap(1)), "Locate an address before selecting it");
+  EXPECT_FALSE(fs::exists(dir / "NONE.LST"));
+
+  QnbOptions keep = k_options;
+  keep.args = {"/0", "MAIL"};
+  run = run_qnb_in(dir.path, keys + k_quit, keep);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(read_text_file(dir / "NONE.LST"), list_bytes(255, stamp, "    ", "    ", {}, 0));
+}
+
 // A list of every address, 1 to n, as a build leaves it; the stamp current
 // so that no update is offered.
 void write_all_addresses_list(const fs::path& path, uint32_t stamp, uint16_t n) {
