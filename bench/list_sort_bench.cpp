@@ -1,5 +1,6 @@
-// Sorting a list of every address of databases of 6,500 and 65,000
-// addresses: by last name then first name (on disk at both sizes: runs of
+// Sorting a list file of every address of databases of 6,500 and 65,000
+// addresses (reading the list, fetching the keys, sorting, writing the
+// entries and header back): by last name then first name (on disk at both sizes: runs of
 // 768), and by zip code alone (in memory at 6,500, on disk at 65,000). Each
 // case also runs GNU sort (bench/peers/gnu_sort.sh) over a file of the same
 // keys, one line per entry, in the same run, and reports the ratio.
@@ -22,7 +23,9 @@
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
+#include "lists/list_file.h"
 #include "lists/sort.h"
+#include "lists/sort_screen.h"
 #include "lists/sort_source.h"
 
 #ifndef QNB_PEERS
@@ -102,29 +105,27 @@ void open_database_of(int count) {
   built[count] = true;
 }
 
-// An all-addresses list: 1 .. count in order.
-std::vector<uint16_t> list_entries;
-std::vector<uint16_t> sorted_entries;
+std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 
-void read_block(uint16_t block, uint16_t* out) {
-  for (size_t i = 0; i < 256; ++i) {
-    const size_t p = static_cast<size_t>(block) * 256 + i;
-    out[i] = p < list_entries.size() ? list_entries[p] : 0;
-  }
-}
-
-bool emit(uint16_t index, uint16_t address) {
-  sorted_entries[index] = address;
-  return true;
+// The bytes of an all-addresses list of the open database, 1 .. count in
+// order, as a build leaves it.
+std::string all_addresses_list(int count) {
+  std::string b(1, '\0');
+  b += db_name + std::string(9 - db_name.size(), '\0');
+  b += std::string(4, '\0') + std::string(8, ' ');
+  b += static_cast<char>(20);
+  b += '\0';
+  b += std::string(240, ' ');
+  b += le16(static_cast<unsigned>(count));
+  std::string entries(512 * ((static_cast<size_t>(count) + 255) / 256), '\0');
+  for (int i = 0; i < count; ++i) entries.replace(2 * static_cast<size_t>(i), 2, le16(static_cast<unsigned>(i + 1)));
+  return b + entries;
 }
 
 SortJob job_for(const char* codes, int count) {
   SortJob job;
   for (int i = 0; codes[i] && i < k_sort_keys; ++i) job.keys[i].code = codes[i];
   job.count = static_cast<uint16_t>(count);
-  job.read_block = read_block;
-  job.fetch = sort_source_fetch;
-  job.emit = emit;
   return job;
 }
 
@@ -163,18 +164,25 @@ double peer_seconds(const std::string& input) {
 void run_sort(benchmark::State& state, const char* codes) {
   const int count = static_cast<int>(state.range(0));
   open_database_of(count);
-  list_entries.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) list_entries[static_cast<size_t>(i)] = static_cast<uint16_t>(i + 1);
-  sorted_entries.assign(static_cast<size_t>(count), 0);
+  db_open = true;
   const SortJob job = job_for(codes, count);
+  const std::string list_bytes = all_addresses_list(count);
+  const std::string list_path = (scratch() / "ALL.LST").string();
 
   std::vector<double> times;
   SortResult result;
   for (auto _ : state) {
+    // Every sort starts from the list in address order.
+    state.PauseTiming();
+    std::ofstream(list_path, std::ios::binary | std::ios::trunc) << list_bytes;
+    if (!open_list("", ListRequirement::any, false, "B:\\ALL.LST")) {
+      state.SkipWithError("list not opened");
+      return;
+    }
+    state.ResumeTiming();
     const auto start = Clock::now();
-    begin_sort_source(job.keys);
-    result = sort_entries(job);
-    end_sort_source();
+    result = sort_open_list(job.keys, nullptr, nullptr);
+    close_list();
     times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
