@@ -1,9 +1,9 @@
 // The list display: the open list browsed in list order, with removing,
 // changing, printing, finding and one level of undo.
-#include "address/address_manager.h"
 #include "address/address_screen.h"
 #include "address/address_state.h"
 #include "address/browse.h"
+#include "db/address_operations.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
@@ -12,7 +12,6 @@
 #include "lists/list_screen_frame.h"
 #include "lists/list_screens.h"
 #include "lists/list_state.h"
-#include "print/quick_print.h"
 #include "shell/field_editor.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -130,7 +129,7 @@ void display_list() {
           address_rules = false;
           const OpenList keep_list = open_list_file;
           const AddressRecord keep_record = current_record;
-          quick_print(shown, form);
+          open_quick_print(shown, form);
           open_list_file = keep_list;
           current_record = keep_record;
           address_rules = true;
@@ -146,8 +145,11 @@ void display_list() {
         } else if (undo.kind == ListUndo::remove) {
           set_list_entry(undo.position, undo.address);
           show_info("Previous remove undone");
-        } else if (undo_last(UndoKind::changed, undo.address) != 0) {
+        } else if (undo_last(UndoKind::changed, undo.address) != AddressResult::change_undone) {
+          show_error("Nothing to UNDO");
+        } else {
           undo_memory = UndoMemory{};
+          show_info("Previous change undone");
           commit_database();
           // The shown address may be the one put back.
           if (shown == undo.address) {
@@ -163,10 +165,12 @@ void display_list() {
         } else if (!entry_modified || shown == 0) {
           show_error("Nothing to update");
         } else {
-          read_address(current_record, shown);
-          if (update_address(shown, form)) {
+          if (update_address(shown, form) == AddressResult::updated) {
+            show_info("Address updated");
             undo = ListUndoRecord{ListUndo::change, shown, position};
             commit_database();
+          } else {
+            show_info("Address NOT updated");
           }
           entry_modified = false;
           browse_next(b);

@@ -3,6 +3,7 @@
 
 #include "address/address_state.h"
 #include "db/address_codec.h"
+#include "db/address_fields.h"
 #include "db/db_state.h"
 #include "lists/list_file.h"
 #include "lists/list_screens.h"
@@ -21,9 +22,6 @@ uint16_t fetch_at(uint16_t& position, AddressForm& form) {
 }
 
 bool deleted_address(uint16_t address) { return address != 0 && current_record.status == k_status_deleted; }
-
-// Find searches the zip code with its extension.
-int search_width(int field) { return field == 10 ? k_address_field[10].width + k_address_field[11].width : k_address_field[field].width; }
 
 }  // namespace
 
@@ -67,7 +65,7 @@ uint16_t list_find_first_match(uint16_t start, int field, const char* text, Addr
     show_error("Sound Search not available from a list");
     return 0;
   }
-  const int width = search_width(field);
+  const int width = find_length(field);
   const bool fold = settings.case_sensitive == 0;
   char wanted[32];
   std::memcpy(wanted, text, static_cast<size_t>(width));

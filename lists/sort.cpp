@@ -5,8 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "db/address_fields.h"
+#include "platform/ascii.h"
 #include "platform/dos_file.h"
-#include "shell/field_editor.h"
 
 namespace {
 
@@ -16,24 +17,9 @@ constexpr int k_block_entries = 256;
 // too many calls.
 constexpr size_t k_transfer_bytes = 64 * 1024;
 
-struct KeyPlace {
-  char code;
-  int field;  // form field
-  int width;  // characters of the key (Zip takes the extension with it)
-};
-
-constexpr KeyPlace k_key_places[] = {
-    {'T', 1, 10}, {'F', 2, 15}, {'L', 4, 15}, {'C', 8, 15}, {'S', 9, 2},   {'Z', 10, 9},
-    {'A', 12, 3}, {'1', 5, 15}, {'2', 6, 15}, {'3', 7, 15}, {'4', 19, 15}, {'5', 20, 15},
-    {'6', 21, 15}, {'V', 15, 1}, {'W', 16, 1}, {'X', 17, 1}, {'Y', 18, 1},
-};
-
-const KeyPlace* place_of(char code) {
-  for (const KeyPlace& p : k_key_places) {
-    if (p.code == code) return &p;
-  }
-  return nullptr;
-}
+// The field a sort code names: upper-case codes only (the screen upper-cases
+// what is typed); "9" and "#" select but do not sort.
+int key_field(char code) { return code >= 'a' && code <= 'z' ? 0 : sort_code_field(code); }
 
 template <typename T>
 std::unique_ptr<T[]> try_allocate(size_t n) {
@@ -296,16 +282,13 @@ SortResult sort_on_disk(const SortJob& job, size_t size, uint32_t capacity) {
 }  // namespace
 
 int sort_key_width(char code) {
-  const KeyPlace* p = place_of(code);
-  return p ? p->width : 0;
+  const int f = key_field(code);
+  return f == 0 ? 0 : k_address_field[f].sort_width;
 }
 
-bool sort_code_valid(char code) { return code == ' ' || place_of(code) != nullptr; }
+bool sort_code_valid(char code) { return code == ' ' || key_field(code) != 0; }
 
-int sort_key_field(char code) {
-  const KeyPlace* p = place_of(code);
-  return p ? p->field : 0;
-}
+int sort_key_field(char code) { return key_field(code); }
 
 int sort_keys_in_force(const SortKeys keys) {
   int n = 0;
@@ -327,18 +310,17 @@ uint32_t sort_capacity(size_t record_size) {
 void make_sort_keys(const SortKeys keys, const AddressForm& form, bool case_sensitive, uint8_t* out) {
   const int n = sort_keys_in_force(keys);
   for (int i = 0; i < n; ++i) {
-    const KeyPlace& p = *place_of(keys[i].code);
-    const char* text = form.data() + k_address_field[p.field].offset;
-    char* target = reinterpret_cast<char*>(out);
+    const AddressField& f = k_address_field[key_field(keys[i].code)];
+    const char* text = form.data() + f.offset;
     if (case_sensitive) {
-      std::memcpy(target, text, static_cast<size_t>(p.width));
+      std::memcpy(out, text, static_cast<size_t>(f.sort_width));
     } else {
-      upcase_copy(text, target, p.width);
+      for (int j = 0; j < f.sort_width; ++j) out[j] = static_cast<uint8_t>(ascii_upcase(text[j]));
     }
     if (keys[i].direction == 'D') {
-      for (int j = 0; j < p.width; ++j) out[j] = static_cast<uint8_t>(255 - out[j]);
+      for (int j = 0; j < f.sort_width; ++j) out[j] = static_cast<uint8_t>(255 - out[j]);
     }
-    out += p.width;
+    out += f.sort_width;
   }
 }
 

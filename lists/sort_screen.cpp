@@ -9,6 +9,7 @@
 #include "lists/list_file.h"
 #include "lists/list_state.h"
 #include "lists/sort_source.h"
+#include "platform/ascii.h"
 #include "shell/field_editor.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -87,17 +88,15 @@ bool reopen_key_file() {
   return false;
 }
 
-char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 }  // namespace
 
 const char* check_sort_fields(SortFields fields, SortKeys keys) {
   for (int n = 0; n < k_sort_keys; ++n) {
     char& code = fields[2 * n];
     char& direction = fields[2 * n + 1];
-    code = upcase(code);
+    code = ascii_upcase(code);
     if (!sort_code_valid(code)) return "Invalid field code";
-    direction = upcase(direction);
+    direction = ascii_upcase(direction);
     if (direction != ' ' && direction != 'A' && direction != 'D') return "Invalid direction - use A or D";
     keys[n].code = code;
     keys[n].direction = direction == 'D' ? 'D' : 'A';

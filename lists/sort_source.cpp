@@ -4,9 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "db/address_codec.h"
+#include "db/address_fields.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -47,41 +48,25 @@ bool hold(uint16_t n) {
   return source.held != 0;
 }
 
-void copy_field(const AddressRecord& r, int field, AddressForm& form) {
-  char* to = form.data() + k_address_field[field].offset;
-  switch (field) {
-    case 1: std::memcpy(to, r.title.data(), r.title.size()); break;
-    case 2: std::memcpy(to, r.first_name.data(), r.first_name.size()); break;
-    case 4: std::memcpy(to, r.last_name.data(), r.last_name.size()); break;
-    case 5: std::memcpy(to, r.street1.data(), r.street1.size()); break;
-    case 8: std::memcpy(to, r.city.data(), r.city.size()); break;
-    case 9: std::memcpy(to, r.state.data(), r.state.size()); break;
-    case 10:
-      std::memcpy(to, r.zip.data(), r.zip.size());
-      std::memcpy(form.data() + k_address_field[11].offset, r.zip_ext.data(), r.zip_ext.size());
-      break;
-    case 12: std::memcpy(to, r.phone_area.data(), r.phone_area.size()); break;
-    case 15:
-    case 16:
-    case 17:
-    case 18: *to = r.list_indicators[static_cast<size_t>(field - 15)]; break;
-    default:
-      for (int i = 0; i < k_long_fields; ++i) {
-        if (k_long_field_number[i] != field) continue;
-        std::memset(to, ' ', k_long_field_size);
-        if (r.long_field[i] != 0 && read_long_field(r.long_field[i])) {
-          std::memcpy(to, long_field_buffer.text.data(), k_long_field_size);
-        }
-      }
-      break;
+// The key's characters as the form holds them: the Zip code's nine include
+// its extension, which lies after it in the record as in the form.
+void copy_field(const uint8_t* stored, int field, AddressForm& form) {
+  const AddressField& f = k_address_field[field];
+  char* to = form.data() + f.offset;
+  const auto width = static_cast<size_t>(f.sort_width);
+  if (f.record_offset >= 0) {
+    std::memcpy(to, stored + f.record_offset, width);
+    return;
   }
+  std::memset(to, ' ', width);
+  const uint32_t number = get32(stored + k_record_long_fields + 4 * static_cast<size_t>(f.long_field));
+  if (number != 0 && read_long_field(number)) std::memcpy(to, long_field_buffer.text.data(), width);
 }
 
 void blank_fields(AddressForm& form) {
   for (int i = 0; i < source.field_count; ++i) {
-    const int f = source.fields[i];
-    const int width = f == 10 ? k_address_field[10].width + k_address_field[11].width : k_address_field[f].width;
-    std::memset(form.data() + k_address_field[f].offset, ' ', static_cast<size_t>(width));
+    const AddressField& f = k_address_field[source.fields[i]];
+    std::memset(form.data() + f.offset, ' ', static_cast<size_t>(f.sort_width));
   }
 }
 
@@ -105,13 +90,12 @@ void sort_source_fetch(uint16_t n, AddressForm& form) {
     return;
   }
   source.last_asked = n;
-  const AddressRecord r =
-      decode_address_record(source.buffer.get() + static_cast<size_t>(n - source.first) * k_address_record_size);
-  if (r.status == k_status_deleted) {
+  const uint8_t* stored = source.buffer.get() + static_cast<size_t>(n - source.first) * k_address_record_size;
+  if (record_status(stored) == k_status_deleted) {
     blank_fields(form);
     return;
   }
-  for (int i = 0; i < source.field_count; ++i) copy_field(r, source.fields[i], form);
+  for (int i = 0; i < source.field_count; ++i) copy_field(stored, source.fields[i], form);
 }
 
 void end_sort_source() { source = SourceState{}; }

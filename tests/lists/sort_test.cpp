@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "db/address_fields.h"
 #include "platform/dos_file.h"
 
 namespace {
