@@ -5,7 +5,9 @@
 #include "help/help_contexts.h"
 #include "lists/automatic_list.h"
 #include "lists/list_file.h"
+#include "lists/list_screens.h"
 #include "lists/list_state.h"
+#include "lists/sort_screen.h"
 #include "shell/file_names.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -33,7 +35,11 @@ enum class Filled { done, back, abandoned };
 
 Filled fill_new_list(KeyCode kind) {
   if (kind == 'M') {
-    if (!start_new_list(ListKind::manual)) report_disk_full();
+    if (!start_new_list(ListKind::manual)) {
+      report_disk_full();
+      return Filled::done;
+    }
+    fill_new_manual_list();
     return Filled::done;
   }
   const KeyCode all = ask_yes_no("Do you want to select ALL addresses", "from the database (Y/n)?", "YN");
@@ -87,11 +93,14 @@ void list_manager() {
     }
     switch (run_menu(list_menu_selection)) {
       case 'C': create_list(); break;
+      case 'D': display_list(); break;
+      case 'A': add_addresses_to_list(); break;
       case 'U': update_list(); break;
+      case 'S': sort_list(); break;
       case 'M': merge_lists(); break;
       case 'E': erase_list(); break;
       case key::esc: return;
-      default: break;  // D, A and S: the manual lists and sorting
+      default: break;
     }
   }
 }
