@@ -61,7 +61,7 @@ uint16_t run_add_screen(uint16_t count) {
 
   Selection undo;
   for (;;) {
-    const KeyCode k = edit_fields(form.data(), keys);
+    const KeyCode k = edit_fields(form.data(), k_form_size, keys);
     switch (k) {
       case key::f1:
       case key::ctrl('A'): browse_first(b); break;

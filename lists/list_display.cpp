@@ -86,7 +86,7 @@ void display_list() {
   ListUndoRecord undo;
   entry_modified = false;
   for (;;) {
-    const KeyCode k = edit_fields(form.data(), keys);
+    const KeyCode k = edit_fields(form.data(), k_form_size, keys);
     switch (k) {
       case key::f1:
       case key::ctrl('A'): browse_first(b); break;
@@ -113,7 +113,7 @@ void display_list() {
           set_list_entry(position, 0);
           shown = 0;
           form = blank_form();
-          draw_fields(form.data());
+          draw_fields(form.data(), k_form_size);
           entry_modified = false;
           show_info("Address removed from list");
           browse_next(b);
@@ -134,7 +134,7 @@ void display_list() {
           current_record = keep_record;
           address_rules = true;
           draw_display_screen();
-          draw_fields(form.data());
+          draw_fields(form.data(), k_form_size);
           help_context = context;
         }
         break;

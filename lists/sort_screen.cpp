@@ -148,17 +148,17 @@ void sort_list() {
   }
   draw_sort_screen();
   set_sort_fields();
-  draw_fields(fields);
+  draw_fields(fields, sizeof fields);
   KeySet end_only;
   end_only += key_byte(key::end);
   SortKeys keys;
   for (;;) {
-    if (edit_fields(fields, end_only) == key::esc) {
+    if (edit_fields(fields, sizeof fields, end_only) == key::esc) {
       close_list();
       return;
     }
     const char* fault = check_sort_fields(fields, keys);
-    draw_fields(fields);
+    draw_fields(fields, sizeof fields);
     if (!fault) break;
     show_error(fault);
   }
