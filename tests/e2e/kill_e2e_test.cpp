@@ -195,8 +195,61 @@ TEST(KillE2E, StoppedBeforeAnyWriteTheDatabaseLosesNothingAndStaysIndexed) {
     EXPECT_TRUE(finished);
     EXPECT_EQ(committed, static_cast<int>(k_first_session.size()));
   }
-  std::cout << "kill test: " << kills << " sessions killed, each before a different write\n";
+  std::cout << "kill test: " << kills << " adding sessions killed, each before a different write\n";
   EXPECT_GT(kills, 40);
+}
+
+// On the Modify screen: #1 renamed from SMITH to JONES, #2 deleted, the
+// delete undone.
+constexpr const char* k_modify_session =
+    "\"A\" \"M\" <F1> <TAB> <TAB> <TAB> \"JONES\" <END> <SPACE> <F5> \"Y\" <SPACE> <F9> <SPACE> "
+    "<ESC> <ESC> <ESC> \"N\" \"Y\" <SPACE>";
+
+TEST(KillE2E, StoppedWhileChangingDeletingAndUndoingNothingElseChanges) {
+  int kills = 0;
+  bool finished = false;
+  for (int k = 1; k < 400 && !finished; ++k) {
+    const std::string what = "modify session killed before write " + std::to_string(k);
+    TempDir dir;
+    write_empty_database(dir.path, "MAIL", k_slots);
+    QnbOptions options;
+    options.args = {"MAIL"};
+    options.timeout_seconds = 20;
+    ASSERT_EQ(run_qnb_in(dir.path, session_keys(k_first_session, true, ""), options).exit_code, 0);
+    options.env = {{"QNB_TEST_KILL_AT_WRITE", std::to_string(k)}};
+    const QnbRun modify = run_qnb_in(dir.path, k_modify_session, options);
+    finished = modify.exit_code != k_killed;
+    if (finished) {
+      ASSERT_EQ(modify.exit_code, 0) << what;
+    } else {
+      ++kills;
+    }
+
+    const Files killed(dir.path);
+    std::set<unsigned> linked;
+    EXPECT_EQ(killed.sound(&linked), "") << what;
+    ASSERT_EQ(killed.addresses.size(), k_first_session.size()) << what;
+    // Each address as typed, or as the session left it so far.
+    for (size_t i = 0; i < killed.addresses.size(); ++i) {
+      const Address& a = killed.addresses[i];
+      const Typed& t = k_first_session[i];
+      EXPECT_TRUE(a.status != 2 || i == 1) << what << ": #" << i + 1 << " deleted";
+      EXPECT_TRUE(a.last == t.last || (i == 0 && a.last == "JONES")) << what << ": #" << i + 1 << " " << a.last;
+      EXPECT_EQ(a.first + a.street1 + a.street2 + a.zip, t.first + t.street1 + t.street2 + t.zip) << what;
+    }
+    if (finished) {
+      EXPECT_EQ(killed.addresses[1].status, 0u) << "the delete was undone";
+    }
+
+    options.env.clear();
+    ASSERT_EQ(run_qnb_in(dir.path, session_keys(k_second_session, true, "\"Z\""), options).exit_code, 0) << what;
+    const Files after(dir.path);
+    EXPECT_EQ(after.consistent(), "") << what;
+    EXPECT_EQ(after.addresses.size(), k_first_session.size() + k_second_session.size()) << what;
+  }
+  EXPECT_TRUE(finished);
+  std::cout << "kill test: " << kills << " modify sessions killed, each before a different write\n";
+  EXPECT_GT(kills, 10);
 }
 
 }  // namespace

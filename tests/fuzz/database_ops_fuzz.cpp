@@ -1,8 +1,8 @@
 // libFuzzer target: a database of 2,000 addresses, damaged at a few places
 // the input chooses, opened and then worked on as the Address Manager does:
 // Find on every kind of field (short, long, last name through the index,
-// sound), browsing both ways, modify, delete, undo and Disk Usage. Built and
-// run by tools/fuzz.sh.
+// sound), browsing both ways, modify, delete, undo and Disk Usage; the
+// last-name index must stay whole throughout. Built and run by tools/fuzz.sh.
 //
 // Input: a byte n, then n damages of 5 bytes (file, 24-bit offset, xor
 // mask), then operations of 4 bytes each (kind, address or field, two bytes
@@ -21,6 +21,7 @@
 #include "db/address_codec.h"
 #include "db/database.h"
 #include "db/db_state.h"
+#include "db/lastname_check.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
 #include "platform/console.h"
@@ -194,7 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sound_search_on = false;
   db_open = open_database_files();
   if (!db_open) return 0;
+  // The index is whole after the open (checked, rebuilt if need be); the
+  // operations must keep it so while the file holds every address.
+  const long held = (dos_file_size(address_handle) - 64) / 148;
+  const bool all_held = held + 1 >= static_cast<long>(control_record.next_address_number);
   for (int i = 0; i < 12 && at + 4 <= size; ++i, at += 4) run_operation(data + at);
+  if (all_held && !lastname_index_whole()) std::abort();
   close_database();
   return 0;
 }
