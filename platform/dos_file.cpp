@@ -159,16 +159,17 @@ DosHandle open_host(const std::string& host, int flags) {
     fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    last_error = error_from_errno(errno, host);
-    last_open_not_a_file = errno == EISDIR;
+    const int e = errno;
+    last_error = error_from_errno(e, host);
+    last_open_not_a_file = e == EISDIR;
     return k_no_handle;
   }
-  // Linux opens directories for reading, and a read of a FIFO or socket can
-  // wait for ever; DOS has neither.
+  // Linux opens directories for reading, and a read of a FIFO, socket or
+  // terminal can wait for ever; DOS files are none of these.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    last_open_not_a_file = fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode);
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    last_open_not_a_file = !regular;
     ::close(fd);
     last_error = k_dos_access_denied;
     return k_no_handle;

@@ -24,7 +24,7 @@ constexpr int k_dos_no_more_files = 18;
 
 // The error of the last failed call.
 int dos_error();
-// Whether the last failed open met a directory, FIFO or socket: DOS calls
+// Whether the last failed open met a directory, FIFO, socket or device: DOS calls
 // that access denied, but no permission would help.
 bool dos_error_not_a_file();
 

@@ -14,13 +14,17 @@ namespace {
 
 constexpr int k_hung = 128 + 14;  // ended by the run's alarm
 
-enum class Kind { fifo, directory };
+enum class Kind { fifo, directory, device };
+
+const char* name_of(Kind kind) { return kind == Kind::fifo ? "FIFO" : kind == Kind::directory ? "directory" : "device"; }
 
 void make_special(const std::filesystem::path& p, Kind kind) {
   if (kind == Kind::fifo) {
     ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
-  } else {
+  } else if (kind == Kind::directory) {
     std::filesystem::create_directory(p);
+  } else {
+    std::filesystem::create_symlink("/dev/zero", p);
   }
 }
 
@@ -32,11 +36,11 @@ QnbOptions quick(std::vector<std::pair<std::string, std::string>> env = {}) {
 }
 
 TEST(HostileFilesE2E, KeyFileThatIsNoRegularFileEndsAtOnce) {
-  for (const Kind kind : {Kind::fifo, Kind::directory}) {
+  for (const Kind kind : {Kind::fifo, Kind::directory, Kind::device}) {
     TempDir dir;
     make_special(dir / "keys", kind);
     const QnbRun run = run_qnb_in(dir.path, "", quick({{"QNB_KEYS", (dir / "keys").string()}}));
-    EXPECT_EQ(run.exit_code, 2) << (kind == Kind::fifo ? "FIFO" : "directory");
+    EXPECT_EQ(run.exit_code, 2) << name_of(kind);
   }
 }
 
@@ -50,16 +54,18 @@ TEST(HostileFilesE2E, ScreenFileThatCannotBeWrittenEndsAtOnce) {
   }
 }
 
-TEST(HostileFilesE2E, HelpFileThatIsAFifoIsMissing) {
-  TempDir dir;
-  make_special(dir / "qnb.hlp", Kind::fifo);
-  const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> <ESC> \"Y\" <RET>", quick());
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.snap(1).rows[10].find("Help is NOT available"), std::string::npos);
+TEST(HostileFilesE2E, HelpFileThatIsNoRegularFileIsMissing) {
+  for (const Kind kind : {Kind::fifo, Kind::directory, Kind::device}) {
+    TempDir dir;
+    make_special(dir / "qnb.hlp", kind);
+    const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> <ESC> \"Y\" <RET>", quick());
+    EXPECT_EQ(run.exit_code, 0) << name_of(kind);
+    EXPECT_NE(run.snap(1).rows[10].find("Help is NOT available"), std::string::npos) << name_of(kind);
+  }
 }
 
 TEST(HostileFilesE2E, DatabaseFileThatIsNoRegularFileCannotBeOpened) {
-  for (const Kind kind : {Kind::fifo, Kind::directory}) {
+  for (const Kind kind : {Kind::fifo, Kind::directory, Kind::device}) {
     TempDir dir;
     write_empty_database(dir.path, "MAIL");
     std::filesystem::remove(dir / "MAIL.QN1");
@@ -68,9 +74,22 @@ TEST(HostileFilesE2E, DatabaseFileThatIsNoRegularFileCannotBeOpened) {
     options.args = {"MAIL"};
     const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> <ESC> <ESC> \"Y\" <RET>", options);
     EXPECT_NE(run.exit_code, k_hung);
-    EXPECT_NE(run.snap(1).rows[10].find("Cannot open database file #1"), std::string::npos)
-        << (kind == Kind::fifo ? "FIFO" : "directory");
+    EXPECT_NE(run.snap(1).rows[10].find("Cannot open database file #1"), std::string::npos) << name_of(kind);
     EXPECT_FALSE(run.shows("read only access"));
+  }
+}
+
+// QNB.SET and a macro that are no regular files read as missing ones.
+TEST(HostileFilesE2E, SettingsAndMacroThatAreNoRegularFilesAreMissing) {
+  for (const Kind kind : {Kind::fifo, Kind::directory, Kind::device}) {
+    TempDir dir;
+    make_special(dir / "QNB.SET", kind);
+    make_special(dir / "M.CMD", kind);
+    QnbOptions options = quick();
+    options.args = {"@M"};
+    const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> <ESC> <ESC> \"Y\" <RET>", options);
+    EXPECT_NE(run.exit_code, k_hung) << name_of(kind);
+    EXPECT_NE(run.snap(1).rows[10].find("Cannot open MACRO"), std::string::npos) << name_of(kind);
   }
 }
 
