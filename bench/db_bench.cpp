@@ -12,6 +12,7 @@
 
 #include "db/address_codec.h"
 #include "db/db_state.h"
+#include "db/lastname_check.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
 
@@ -159,9 +160,33 @@ void BM_FetchAll(benchmark::State& state) {
   close_all();
 }
 
+// The check made at every open, and the rebuild after a stop, over a full
+// database: one pass over each file.
+void BM_CheckIndex(benchmark::State& state) {
+  const auto n = static_cast<uint16_t>(state.range(0));
+  create_database(n, 1000);
+  add_addresses(n, static_cast<size_t>(n) * 20000 / 65000);
+  const TrafficMeter meter;
+  for (auto _ : state) benchmark::DoNotOptimize(lastname_index_whole());
+  meter.report(state);
+  close_all();
+}
+
+void BM_RebuildIndex(benchmark::State& state) {
+  const auto n = static_cast<uint16_t>(state.range(0));
+  create_database(n, 1000);
+  add_addresses(n, static_cast<size_t>(n) * 20000 / 65000);
+  const TrafficMeter meter;
+  for (auto _ : state) benchmark::DoNotOptimize(rebuild_lastname_index());
+  meter.report(state);
+  close_all();
+}
+
 BENCHMARK(BM_CreateDatabase)->Args({6500, 1})->Args({65000, 1})->Args({65000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkLastnames)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchAll)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckIndex)->Arg(65000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildIndex)->Arg(65000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
