@@ -1,8 +1,9 @@
 // libFuzzer target: a database of 2,000 addresses, damaged at a few places
 // the input chooses, opened and then worked on as the Address Manager does:
 // Find on every kind of field (short, long, last name through the index,
-// sound), browsing both ways, modify, delete, undo and Disk Usage; the
-// last-name index must stay whole throughout. Built and run by tools/fuzz.sh.
+// sound), browsing both ways, adding, modify, delete, undo and Disk Usage;
+// the last-name index must stay whole throughout. Built and run by
+// tools/fuzz.sh.
 //
 // Input: a byte n, then n damages of 5 bytes (file, 24-bit offset, xor
 // mask), then operations of 4 bytes each (kind, address or field, two bytes
@@ -15,16 +16,17 @@
 #include <fstream>
 #include <string>
 
-#include "address/address_manager.h"
 #include "address/address_state.h"
 #include "address/find.h"
 #include "db/address_codec.h"
+#include "db/address_operations.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/lastname_check.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
 #include "platform/console.h"
+#include "shell/qnb_program.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -64,15 +66,10 @@ void build_database(const fs::path& dir) {
   control_record = new_control_record(2500);
   max_addresses = key_table_size = 2500;
   if (!create_database_files() || !open_database_files()) std::abort();
-  for (int i = 1; i <= k_addresses; ++i) {
-    const uint16_t n = control_record.next_address_number;
-    pack_address(sample_address(i));
-    current_record.key_slot = link_lastname(lastname_text.data(), n);
-    store_long_fields();
-    current_record.status = k_status_new;
-    if (!write_address(current_record, n)) std::abort();
-    ++control_record.next_address_number;
-  }
+  settings.duplicate_checking = 0;
+  for (int i = 1; i <= k_addresses; ++i)
+    if (store_new_address(sample_address(i)) != AddressResult::stored) std::abort();
+  settings.duplicate_checking = 1;
   commit_database();
   close_database();
   (void)dir;
@@ -117,7 +114,7 @@ uint16_t pick_address(uint8_t b) {
 void run_operation(const uint8_t* op) {
   AddressForm form;
   const uint16_t n = pick_address(op[1]);
-  switch (op[0] % 8) {
+  switch (op[0] % 9) {
     case 0: {  // Find on a field with the text of a stored address, then Next twice
       const int field = 1 + op[1] % k_address_fields;
       fetch_address(pick_address(op[2]), form);
@@ -148,25 +145,28 @@ void run_operation(const uint8_t* op) {
     case 4: {  // modify a field, maybe the last name
       fetch_address(n, form);
       if (current_record.status == k_status_deleted) break;
-      const int field = op[0] % 8 == 3 ? 4 : 1 + op[2] % k_address_fields;
+      const int field = op[0] % 9 == 3 ? 4 : 1 + op[2] % k_address_fields;
       std::string text = op[3] & 1 ? k_last_names[op[3] % 8] : std::string(1, static_cast<char>('A' + op[3] % 26));
       put(form, field, text);
       update_address(n, form);
       break;
     }
     case 5:  // delete
-      fetch_address(n, form);
-      if (current_record.status != k_status_deleted) delete_address(n);
+      delete_address(n);
       break;
     case 6:  // undo the last delete or change
       if (undo_memory.kind != UndoKind::none) {
-        fetch_address(undo_memory.number, form);
         undo_last(undo_memory.kind, undo_memory.number);
         undo_memory = UndoMemory{};
       }
       break;
     case 7:
       disk_usage_status();
+      break;
+    case 8:  // a new address, perhaps a duplicate of a stored one
+      form = sample_address(op[1] | op[2] << 8);
+      if (op[3] & 1) put(form, 2, k_first_names[op[3] % 6]);
+      store_new_address(form);
       break;
   }
 }
@@ -186,13 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < 3; ++k)
     std::ofstream(dir / ("MAIL." + std::string(ext[k])), std::ios::binary | std::ios::trunc) << files[k];
 
+  reset_all_state();
   int exit_code = 0;
   if (!console_start(&exit_code)) std::abort();
   settings = default_settings();
   settings.db_path = "MAIL";
   split_database_path();
-  undo_memory = UndoMemory{};
-  sound_search_on = false;
   db_open = open_database_files();
   if (!db_open) return 0;
   // The index is whole after the open (checked, rebuilt if need be); the
