@@ -442,6 +442,7 @@ DosTraffic dos_traffic() { return traffic; }
 
 void reset_dos_file_state() {
   last_error = 0;
+  last_open_not_a_file = false;
   traffic = DosTraffic{};
   disk_room = -1;
 }
