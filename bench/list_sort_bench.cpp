@@ -197,10 +197,13 @@ void run_sort(benchmark::State& state, const char* codes) {
 
 void BM_SortLastThenFirst(benchmark::State& state) { run_sort(state, "LF"); }
 void BM_SortZip(benchmark::State& state) { run_sort(state, "Z"); }
+// The longest records (four keys of 15): runs of 512, the most merging.
+void BM_SortFourLongKeys(benchmark::State& state) { run_sort(state, "LFC1"); }
 
 }  // namespace
 
 BENCHMARK(BM_SortLastThenFirst)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SortZip)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SortFourLongKeys)->Arg(65000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();
