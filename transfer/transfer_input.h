@@ -1,0 +1,34 @@
+// Bytes of an import file read front to back through one buffer, from a
+// file handle or (in tests and fuzzing) from memory, optionally taken as
+// UTF-8 and turned into code page 437 on the way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_file.h"
+
+struct TransferInput {
+  // Fills up to n bytes; 0 at the physical end, -1 on a read error.
+  std::function<long(uint8_t*, size_t)> read_raw;
+  bool utf8 = false;
+  std::vector<uint8_t> block;  // what has been read and not yet taken
+  size_t pos = 0;
+  bool at_end = false;
+  std::string carry;  // the start of a UTF-8 sequence split by a block end
+};
+
+TransferInput input_from_handle(DosHandle h);
+TransferInput input_from_bytes(std::string_view bytes);
+
+// The next byte, or -1 at the end.
+int input_get(TransferInput& in);
+int input_peek(TransferInput& in);
+// Up to n bytes into out; the number taken.
+size_t input_take(TransferInput& in, uint8_t* out, size_t n);
+// Passes over up to n bytes; the number passed.
+size_t input_skip(TransferInput& in, size_t n);
