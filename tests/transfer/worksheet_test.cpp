@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,41 @@ TEST(WorksheetTest, Utf8Labels) {
   ASSERT_TRUE(read_worksheet_address(r, columns({{'A', 2}, {'B', 4}}), form));
   EXPECT_EQ(field_of(form, 2), "Jos\x82");
   EXPECT_EQ(field_of(form, 4), "Szabo");
+}
+
+}  // namespace
+
+namespace {
+
+// Written by another program (tests/transfer/fixtures/make_wk1.js).
+TEST(WorksheetTest, FileFromAnotherProgram) {
+  std::FILE* f = std::fopen(QNB_TEST_DATA "/transfer/fixtures/people.wk1", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string bytes;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+
+  RecordLayout layout = columns({{'A', 1}, {'B', 2}, {'C', 4}, {'D', 8}, {'E', 9}, {'F', 10}, {'G', 19}, {'H', 20}});
+  TransferInput in = input_from_bytes(bytes);
+  WorksheetReader r;
+  r.input = &in;
+  start_worksheet(r);
+  std::vector<std::string> got;
+  AddressForm form;
+  while (read_worksheet_address(r, layout, form)) {
+    std::string line;
+    for (int field : {1, 2, 4, 8, 9, 10, 19, 20}) line += field_of(form, field) + "|";
+    got.push_back(line);
+  }
+  const std::vector<std::string> want = {
+      "Title|First|Last|City|St|Zip|Count|Score|",
+      "Mr|John|Smith|Boston|MA|02134|||",  // the number cells are not imported
+      "Ms|Mary|O'Neil|New York|NY|10001|||",
+      "Dr|Jose|Garcia|San Antonio|TX|78201|||",
+      "|Ann|Lee||CA||||",
+  };
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
