@@ -69,3 +69,7 @@ void draw_browse_legend() {
   put_text(21, 5, "F2 = Last        F5 = Delete           F8 = Find           END = Update");
   put_text(22, 5, "F3 = Next        F6 = Quick Print      F9 = Undo           ESC = Quit");
 }
+
+void draw_address_labels() {
+  for (const Label& l : k_labels) put_text(l.row, l.col, l.text);
+}

@@ -33,3 +33,6 @@ void draw_browse_legend();
 
 // The cursor on field 1 of the address table.
 void cursor_to_first_field();
+
+// The labels of the address screen alone (no title box, no brackets).
+void draw_address_labels();

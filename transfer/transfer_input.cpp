@@ -45,7 +45,15 @@ bool fill(TransferInput& in) {
 
 TransferInput input_from_handle(DosHandle h) {
   TransferInput in;
-  in.read_raw = [h](uint8_t* out, size_t n) { return dos_read(h, out, n); };
+  // No more than the file held when it was opened: a device such as
+  // /dev/zero never ends.
+  const long size = dos_file_size(h);
+  auto left = std::make_shared<size_t>(size > 0 ? static_cast<size_t>(size) : 0);
+  in.read_raw = [h, left](uint8_t* out, size_t n) {
+    const long got = dos_read(h, out, std::min(n, *left));
+    if (got > 0) *left -= static_cast<size_t>(got);
+    return got;
+  };
   return in;
 }
 

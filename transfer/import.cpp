@@ -1,0 +1,225 @@
+// Import Addresses and Undo Import: the records of a file added as new
+// addresses at the end of the database, shown one by one until the user
+// lets the rest go through unattended.
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "address/address_manager.h"
+#include "address/address_screen.h"
+#include "db/address_codec.h"
+#include "db/database.h"
+#include "db/db_state.h"
+#include "db/lastname_index.h"
+#include "db/record_io.h"
+#include "help/help_contexts.h"
+#include "shell/field_editor.h"
+#include "shell/file_names.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+#include "transfer/field_layout.h"
+#include "transfer/import_reader.h"
+#include "transfer/transfer_format.h"
+#include "transfer/transfer_manager.h"
+#include "transfer/transfer_state.h"
+
+namespace {
+
+constexpr size_t k_work_area = 1000;
+
+bool has_extension(const std::string& path) {
+  const size_t last = path.find_last_of("\\/:");
+  return path.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+}
+
+// The import file, typed or picked; k_no_handle when the user gave up.
+DosHandle open_import_file() {
+  show_prompt_line("Enter location of the IMPORT file:");
+  if (edit_path_line(import_location, false) == 0) return k_no_handle;
+  const std::string extension = settings.transfer_extension;
+  std::string path = import_location;
+  if (!has_extension(path)) path += extension;
+  DosHandle h = dos_open(path, DosMode::read);
+  if (h != k_no_handle) return h;
+  std::string dir = import_location;
+  if (!dir.empty() && dir[0] != ' ' && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  if (ask_file_name(dir, path, extension, k_pick_existing, 0, " the IMPORT file you wish to import:") != 1)
+    return k_no_handle;
+  h = dos_open(path, DosMode::read);
+  if (h == k_no_handle) show_error("Cannot open IMPORT file");
+  return h;
+}
+
+void show_duplicate_state() { put_text(22, 64, settings.import_duplicate_checking ? "ON " : "OFF"); }
+
+void show_import_number() {
+  center_text(3, format_text("Importing Address #%u", static_cast<unsigned>(address_count) + 1));
+}
+
+void draw_review_screen() {
+  draw_address_screen(true);
+  center_text(2, "IMPORT ADDRESSES");
+  show_import_number();
+  draw_box(19, 1, 24, 80);
+  put_text(20, 9, "END - Import Addresses              F1 - Add Current Address");
+  put_text(21, 9, "ESC - Stop Import                   F2 - Skip Current Address");
+  put_text(22, 9, "F10 - Help                          F3 - Dup Checking:");
+  show_duplicate_state();
+}
+
+enum class Review { add, skip, add_rest, stop };
+
+Review review_address(const AddressForm& form) {
+  draw_fields(form.data());
+  const std::string keys = {key_byte(key::f1), key_byte(key::f2), key_byte(key::f3), key_byte(key::end)};
+  for (;;) {
+    const KeyCode k = read_choice_keys(keys);
+    if (k == key::f1) return Review::add;
+    if (k == key::f2) return Review::skip;
+    if (k == key::end) return Review::add_rest;
+    if (k == key::esc) return Review::stop;
+    if (k == key::f3) {
+      import_duplicate_switch("Duplicate checking");
+      show_duplicate_state();
+    }
+  }
+}
+
+enum class Added { yes, skipped, failed };
+
+// The sequence of a new address, with the import's own duplicate question.
+Added add_imported(const AddressForm& form, bool& review) {
+  const uint16_t n = control_record.next_address_number;
+  pack_address(form);
+  current_record.key_slot = link_lastname(lastname_text.data(), n);
+  store_long_fields();
+  current_record.status = k_status_new;
+  if (settings.import_duplicate_checking && !duplicate_check(false)) {
+    bool keep = false;
+    if (!start_options.extra_duplicate_test) {
+      draw_fields(form.data());
+      signal_error();
+      keep = ask_yes_no("Detected as a duplicate address", "Do you want it added to the database (N/y)?", "NY") == 'Y';
+      review = true;
+      const AddressForm blank = blank_form();
+      draw_fields(blank.data());
+    }
+    if (!keep) {
+      unlink_lastname(n, false);
+      return Added::skipped;
+    }
+  }
+  if (!write_address(current_record, n)) {
+    report_disk_full();
+    unlink_lastname(n, false);
+    return Added::failed;
+  }
+  ++control_record.next_address_number;
+  ++address_count;
+  return Added::yes;
+}
+
+void run_import() {
+  const bool worksheet = is_lotus_format(settings);
+  if (worksheet) std::memcpy(settings.transfer_extension, ".WK1", 5);
+  const DosHandle h = open_import_file();
+  if (h == k_no_handle) return;
+
+  const LayoutKind kind = worksheet ? LayoutKind::worksheet_import : LayoutKind::import_records;
+  const TransferFamily family = worksheet ? TransferFamily::worksheet : write_family(settings);
+  draw_field_layout_screen(kind, "IMPORT ADDRESSES");
+  RecordLayout layout = default_layout();
+  if (field_layout_dialog(kind, family, is_quenby1_format(settings), layout) == 0) {
+    dos_close(h);
+    return;
+  }
+
+  draw_review_screen();
+  last_import = ImportRecord{control_record.next_address_number, control_record.next_address_number};
+  ImportReader reader;
+  try {
+    reader.record.reserve(k_work_area);
+  } catch (const std::bad_alloc&) {
+    show_error("Out of memory");
+    dos_close(h);
+    return;
+  }
+  start_import(reader, family, settings.field_delimiter, settings.record_delimiter, [h] {
+    dos_seek(h, 0);
+    return input_from_handle(h);
+  });
+
+  bool review = true;
+  unsigned imported = 0;
+  AddressForm form;
+  for (;;) {
+    const ReadOutcome got = read_import_address(reader, layout, form);
+    if (got == ReadOutcome::bad_fields) show_error("Incorrect field specifications");
+    if (got != ReadOutcome::address) break;
+    if (key_waiting() && read_key() == key::esc) review = true;
+    if (control_record.next_address_number > k_max_address_number) {
+      show_error("Database limit reached - 65,000 addresses");
+      break;
+    }
+    if (review) {
+      const Review r = review_address(form);
+      if (r == Review::stop) {
+        dos_close(h);
+        return;
+      }
+      if (r == Review::skip) continue;
+      if (r == Review::add_rest) {
+        review = false;
+        const AddressForm blank = blank_form();
+        draw_fields(blank.data());
+      }
+    }
+    const Added a = add_imported(form, review);
+    if (a == Added::failed) break;
+    if (a == Added::skipped) continue;
+    ++imported;
+    last_import.end = control_record.next_address_number;
+    show_import_number();
+  }
+  clear_row(5);
+  show_info(format_text("Imported %u addresses into database", imported));
+  dos_close(h);
+}
+
+}  // namespace
+
+void import_addresses() {
+  if (db_access_mode != AccessMode::read_write) {
+    show_error("Database has read only access");
+    return;
+  }
+  run_import();
+  commit_database();
+}
+
+// Only the addresses the import added go, and the numbers are given out
+// again only when no address was added after them.
+void undo_import() {
+  if (last_import.first == 0) {
+    show_error("Nothing to UNDO");
+    return;
+  }
+  if (ask_yes_no("Do you want to UNDO the previous IMPORT (N/y)?", "", "NY") != 'Y') {
+    show_info("Previous IMPORT NOT undone");
+    return;
+  }
+  show_status("Deleting imported addresses from Database ...");
+  for (uint16_t n = last_import.end; n > last_import.first;) {
+    --n;
+    if (read_address(current_record, n) && current_record.status != k_status_deleted) delete_address(n);
+  }
+  if (control_record.next_address_number == last_import.end)
+    control_record.next_address_number = last_import.first;
+  last_import.end = last_import.first;
+  commit_database();
+  write_control_record();
+  show_status("");
+  show_info("Previous IMPORT undone");
+}
