@@ -133,4 +133,202 @@ TEST(TransferE2E, NewUserImportsCommaMergeAndFixedFilesAndUndoes) {
   EXPECT_EQ(next_long_field(db), 4u);
 }
 
+TEST(TransferE2E, DuplicatesSkippedWithoutAQuestionUnderX) {
+  TempDir dir;
+  write_file(dir / "FIRST.QNB", quoted({"", "John", "", "Smith", "1 Main St"}) + quoted({"", "Ann", "", "Lee"}));
+  // Under /X the street's first character decides too: only the first is a duplicate.
+  write_file(dir / "SECOND.QNB", quoted({"", "JOHN", "", "Smith", "1 Other St"}) +
+                                     quoted({"", "John", "", "Smith", "9 Main St"}) + quoted({"", "Bob", "", "Lee"}));
+  QnbOptions options = k_options;
+  options.args = {"/X", "MAIL"};
+  const std::string keys = std::string(k_install) +
+      "\"T\" \"F\" \"J\" \"D\" \"Y\" <SPACE> \"I\" \"FIRST\" <RET> \"N\" <END> <SNAP> <SPACE>"
+      // A blank location offers the files of the format's extension.
+      " \"I\" <C-C> <RET> <SNAP> <RIGHT> <RET> \"N\" <END> <SNAP> <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box_text(run.snap(1)), "Imported 2 addresses into database");
+  EXPECT_NE(row(run.snap(2), 1).find("Select the IMPORT file you wish to import:"), std::string::npos);
+  EXPECT_NE(row(run.snap(2), 5).find("FIRST     SECOND"), std::string::npos);
+  EXPECT_EQ(box_text(run.snap(3)), "Imported 2 addresses into database");
+  EXPECT_EQ(bells(run.snap(3)), 0);
+  const DbFiles db = read_database(dir.path);
+  EXPECT_EQ(next_address_number(db), 5u);
+  EXPECT_EQ(address(db, 3), "|John||Smith|9 Main St||||||||||");
+  EXPECT_EQ(address(db, 4), "|Bob||Lee|||||||||||");
+  EXPECT_EQ(chains_problem(db), "");
+}
+
+TEST(TransferE2E, LotusWorksheetFromAnotherProgramWithAColumnMap) {
+  TempDir dir;
+  fs::copy_file(QNB_TEST_DATA "/transfer/fixtures/people.wk1", dir / "people.wk1");
+  const std::string keys = std::string(k_install) +
+      "\"T\" \"F\" \"E\" \"I\" \"PEOPLE\" <RET> <SNAP>"
+      // Title A, first name B, last name C, city D, state E, zip code F.
+      " \"a\" <RET> \"B\" <RET> <RET> \"c\" <RET> <RET> <RET> <RET> \"D\" <RET> \"E\" <RET> \"F\" <SNAP> <END>"
+      " <SNAP> <F2> <SNAP> <END> <SNAP> <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_NE(row(run.snap(1), 21).find("Indicate which Lotus 1-2-3 columns you want to import by placing the"),
+            std::string::npos);
+  EXPECT_NE(row(run.snap(1), 24).find("END = Import            ESC = Quit"), std::string::npos);
+  EXPECT_EQ(box_text(run.snap(1)), "");  // no question before the columns
+  EXPECT_NE(row(run.snap(2), 7).find("{a }         {B }                {  }  {c }"), std::string::npos);
+  EXPECT_NE(row(run.snap(3), 7).find("[Title     ] [First          ]   [ ]   [Last"), std::string::npos);
+  EXPECT_NE(row(run.snap(4), 7).find("[Mr        ] [John           ]   [ ]   [Smith"), std::string::npos);
+  EXPECT_EQ(box_text(run.snap(5)), "Imported 4 addresses into database");
+  const DbFiles db = read_database(dir.path);
+  ASSERT_EQ(next_address_number(db), 5u);
+  const char* const want[] = {
+      "Mr|John||Smith||Boston|MA|02134|||||||",  // the number cells are not imported
+      "Ms|Mary||O'Neil||New York|NY|10001|||||||",
+      "Dr|Jose||Garcia||San Antonio|TX|78201|||||||",
+      "|Ann||Lee|||CA||||||||",
+  };
+  for (unsigned n = 1; n <= 4; ++n) EXPECT_EQ(address(db, n), want[n - 1]) << n;
+  EXPECT_EQ(chains_problem(db), "");
+}
+
+TEST(TransferE2E, Utf8FilesWithAndWithoutAMarkImportAsCodePage437) {
+  TempDir dir;
+  const std::string line = quoted({"", "Jos\u00e9", "", "M\u00fcller", "Erd\u0151s utca", "", "", "Pe\u00f1a"});
+  write_file(dir / "MARKED.QNB", "\xEF\xBB\xBF" + line);
+  write_file(dir / "PLAIN.QNB", line);
+  const std::string keys = std::string(k_install) +
+      "\"T\" \"F\" \"J\" \"I\" \"MARKED\" <RET> \"N\" <END> <SPACE> \"I\" <C-C> \"PLAIN\" <RET> \"N\" <END> <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  const DbFiles db = read_database(dir.path);
+  ASSERT_EQ(next_address_number(db), 3u);
+  for (unsigned n = 1; n <= 2; ++n) EXPECT_EQ(address(db, n), "|Jos\x82||M\x81ller|Erdos utca|Pe\xA4" "a|||||||||") << n;
+}
+
+TEST(TransferE2E, DamagedAndHostileImportFiles) {
+  const std::string wk1 = read_bytes(QNB_TEST_DATA "/transfer/fixtures/people.wk1");
+  const auto le16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  const auto label = [&](unsigned col, unsigned row_number, const std::string& text) {
+    const std::string body = std::string(1, '\xFF') + le16(col) + le16(row_number) + "'" + text + std::string(1, '\0');
+    return le16(15) + le16(static_cast<unsigned>(body.size())) + body;
+  };
+  std::string merge_ok;
+  for (int i = 0; i < 21; ++i) merge_ok += "a\x12\n";
+  merge_ok += "\x05\n";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    const char* format_and_order;  // keys from the format letter to the review screen
+    const char* keys;              // from there to the Transfer Manager menu
+    std::vector<std::string> boxes;  // what the snaps show
+    unsigned added;
+  } const cases[] = {
+      {"an empty file", "E.QNB", "", "\"J\" \"I\" \"E\" <RET> \"N\"", "<SNAP> <SPACE>",
+       {"Imported 0 addresses into database"}, 0},
+      {"binary bytes read as text", "B.QNB", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20),
+       "\"J\" \"I\" \"B\" <RET> \"N\"", "<END> <SNAP> <SPACE>", {"Imported 2 addresses into database"}, 2},
+      {"no terminator at all", "N.QNB", std::string(5000, 'x'), "\"J\" \"I\" \"N\" <RET> \"N\"", "<SNAP> <SPACE>",
+       {"Imported 0 addresses into database"}, 0},
+      {"a record of 100,000 bytes", "L.QNB", "ok\r\n" + std::string(100000, 'x') + "\n",
+       "\"J\" \"I\" \"L\" <RET> \"N\"", "<END> <SNAP> <ESC> <SNAP> <SPACE>",
+       {"Incorrect field specifications", "Imported 1 addresses into database"}, 1},
+      {"a merge field that runs to the Ctrl-E", "M.SF", merge_ok + "John\x05\n" + merge_ok,
+       "\"A\" \"I\" \"M\" <RET> \"N\"", "<END> <SNAP> <ESC> <SNAP> <SPACE>",
+       {"Incorrect field specifications", "Imported 1 addresses into database"}, 1},
+      {"a worksheet cut off in a row", "T.WK1", wk1.substr(0, 300), "\"E\" \"I\" \"T\" <RET> \"a\" <RET> \"b\" <END>",
+       "<END> <SNAP> <SPACE>", {"Imported 3 addresses into database"}, 3},
+      {"a record length past the worksheet's end", "P.WK1", wk1 + le16(15) + le16(900) + "\xFF\0\0\x09\0'x",
+       "\"E\" \"I\" \"P\" <RET> \"a\" <RET> \"b\" <END>", "<END> <SNAP> <SPACE>",
+       {"Imported 5 addresses into database"}, 5},
+      {"cells in columns past Z", "Z.WK1", label(0, 0, "Al") + label(26, 0, "AA") + label(255, 0, "IV") + label(0, 1, "Bo"),
+       "\"E\" \"I\" \"Z\" <RET> \"a\" <RET> \"b\" <END>", "<END> <SNAP> <SPACE>",
+       {"Imported 2 addresses into database"}, 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir / c.file, c.bytes);
+    const std::string keys = std::string(k_install) + "\"T\" \"F\" " + c.format_and_order + " " + c.keys + k_quit;
+    const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+    ASSERT_EQ(run.exit_code, 0) << c.what;
+    ASSERT_GE(run.dumps.size(), c.boxes.size()) << c.what;
+    for (size_t i = 0; i < c.boxes.size(); ++i) EXPECT_EQ(box_text(run.snap(i + 1)), c.boxes[i]) << c.what;
+    const DbFiles db = read_database(dir.path);
+    EXPECT_EQ(next_address_number(db), 1 + c.added) << c.what;
+    EXPECT_EQ(records_in_file(db), c.added) << c.what;
+    EXPECT_EQ(chains_problem(db), "") << c.what;
+  }
+}
+
+TEST(TransferE2E, UndoImportKeepsAddressesAddedAfterIt) {
+  TempDir dir;
+  write_file(dir / "TWO.QNB", quoted({"", "Ann", "", "Lee"}) + quoted({"", "Bob", "", "Lee"}));
+  const std::string keys = std::string(k_install) +
+      "\"T\" \"U\" <SNAP> <ESC> \"F\" \"J\" \"I\" \"TWO\" <RET> \"N\" <END> <SPACE> <ESC>"
+      // An address added after the import.
+      " \"A\" \"A\" <RET> \"cy\" <RET> <RET> \"lee\" <END> <ESC> <ESC>"
+      " \"T\" \"U\" \"Y\" <SNAP> <SPACE> \"U\" \"N\" <SNAP> <SPACE> \"U\" \"Y\" <SNAP> <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box_text(run.snap(1)), "Nothing to UNDO");
+  EXPECT_EQ(box_text(run.snap(2)), "Previous IMPORT undone");
+  EXPECT_EQ(box_text(run.snap(3)), "Previous IMPORT NOT undone");
+  EXPECT_EQ(box_text(run.snap(4)), "Previous IMPORT undone");
+  const DbFiles db = read_database(dir.path);
+  EXPECT_EQ(next_address_number(db), 4u);  // not lowered below the address added after
+  EXPECT_EQ(status(db, 1), 2u);
+  EXPECT_EQ(status(db, 2), 2u);
+  EXPECT_EQ(status(db, 3), 0u);
+  EXPECT_EQ(address(db, 3), "|Cy||Lee|||||||||||");
+  EXPECT_EQ(chains_problem(db), "");
+}
+
+TEST(TransferE2E, EscTypedAheadTurnsReviewOnAgain) {
+  TempDir dir;
+  std::string file;
+  for (const char* name : {"Ann", "Bob", "Cy", "Di", "Ed"}) file += quoted({"", name, "", "Lee"});
+  write_file(dir / "FIVE.QNB", file);
+  const std::string keys = std::string(k_install) +
+      "\"T\" \"F\" \"J\" \"I\" \"FIVE\" <RET> \"N\" <END> ~<ESC> <SNAP> <F1> <SNAP> <END> <SNAP> <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_NE(row(run.snap(1), 7).find("[Bob"), std::string::npos);
+  EXPECT_NE(row(run.snap(2), 7).find("[Cy"), std::string::npos);
+  EXPECT_EQ(box_text(run.snap(3)), "Imported 5 addresses into database");
+}
+
+TEST(TransferE2E, LimitOf65000AddressesEndsTheImport) {
+  TempDir dir;
+  write_file(dir / "ONE.QNB", quoted({"", "Ann", "", "Lee"}));
+  ASSERT_EQ(run_qnb_in(dir.path, std::string(k_install) + "<ESC> \"N\" \"Y\" <SPACE>", k_options).exit_code, 0);
+  std::string qn1 = read_bytes(dir / "MAIL.QN1");
+  qn1[14] = static_cast<char>(65001 & 0xFF);
+  qn1[15] = static_cast<char>(65001 >> 8);
+  write_file(dir / "MAIL.QN1", qn1);
+  const QnbRun run =
+      run_qnb_in(dir.path, "\"T\" \"F\" \"J\" \"I\" \"ONE\" <RET> \"N\" <SNAP> <ESC> <SNAP> <SPACE>" + std::string(k_quit),
+                 k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box_text(run.snap(1)), "Database limit reached - 65,000 addresses");
+  EXPECT_EQ(box_text(run.snap(2)), "Imported 0 addresses into database");
+  EXPECT_EQ(read_bytes(dir / "MAIL.QN1").size(), 64u);
+}
+
+TEST(TransferE2E, ReadOnlyDatabaseRefusesImport) {
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not stop the superuser";
+  TempDir dir;
+  write_file(dir / "ONE.QNB", quoted({"", "Ann", "", "Lee"}));
+  ASSERT_EQ(run_qnb_in(dir.path, std::string(k_install) + "<ESC> \"N\" \"Y\" <SPACE>", k_options).exit_code, 0);
+  for (const char* ext : {".QN1", ".QN2", ".QN3"})
+    fs::permissions(dir / (std::string("MAIL") + ext), fs::perms::owner_read | fs::perms::group_read);
+  const std::string before = read_bytes(dir / "MAIL.QN1");
+  const QnbRun run = run_qnb_in(dir.path, "\"Y\" \"T\" \"I\" <SNAP> <ESC>" + std::string(k_quit), k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box_text(run.snap(1)), "Database has read only access");
+  EXPECT_EQ(read_bytes(dir / "MAIL.QN1"), before);
+}
+
 }  // namespace
