@@ -90,33 +90,30 @@ Review review_address(const AddressForm& form) {
 enum class Added { yes, skipped, failed };
 
 // The sequence of a new address, with the import's own duplicate question.
+// The key is written last, once the address is stored and given out, so a
+// stop at any moment leaves no key naming an address the file lacks.
 Added add_imported(const AddressForm& form, bool& review) {
   const uint16_t n = control_record.next_address_number;
   pack_address(form);
-  current_record.key_slot = link_lastname(lastname_text.data(), n);
+  const LinkPlan link = plan_lastname_link(lastname_text.data());
+  current_record.key_slot = link.slot;
   store_long_fields();
   current_record.status = k_status_new;
   if (settings.import_duplicate_checking && !duplicate_check(false)) {
-    bool keep = false;
-    if (!start_options.extra_duplicate_test) {
-      draw_fields(form.data());
-      signal_error();
-      keep = ask_yes_no("Detected as a duplicate address", "Do you want it added to the database (N/y)?", "NY") == 'Y';
-      review = true;
-      const AddressForm blank = blank_form();
-      draw_fields(blank.data());
-    }
-    if (!keep) {
-      unlink_lastname(n, false);
-      return Added::skipped;
-    }
+    if (start_options.extra_duplicate_test) return Added::skipped;
+    draw_fields(form.data());
+    signal_error();
+    const bool keep =
+        ask_yes_no("Detected as a duplicate address", "Do you want it added to the database (N/y)?", "NY") == 'Y';
+    review = true;
+    const AddressForm blank = blank_form();
+    draw_fields(blank.data());
+    if (!keep) return Added::skipped;
   }
-  if (!write_address(current_record, n)) {
+  if (!store_new_linked_address(n, link)) {
     report_disk_full();
-    unlink_lastname(n, false);
     return Added::failed;
   }
-  ++control_record.next_address_number;
   ++address_count;
   return Added::yes;
 }
