@@ -23,6 +23,7 @@ std::array<char, 20> lastname_text = {};
 std::string current_list_name;
 std::string current_form_name;
 uint16_t last_import_start = 0;
+uint16_t last_import_end = 0;
 
 void reset_db_state() {
   for (DosHandle* h : {&address_handle, &key_handle, &long_field_handle}) {
@@ -45,6 +46,7 @@ void reset_db_state() {
   current_list_name.clear();
   current_form_name.clear();
   last_import_start = 0;
+  last_import_end = 0;
   reset_address_operations_state();
   reset_special_functions_state();
 }

@@ -44,6 +44,8 @@ extern std::array<char, 20> lastname_text;
 extern std::string current_list_name;
 extern std::string current_form_name;
 extern uint16_t last_import_start;
+// Where it ended: the next address number after its last address.
+extern uint16_t last_import_end;
 
 // No database open (its files closed), every work area and memory as at
 // program start, the undo memory of the address operations forgotten.

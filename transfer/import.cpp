@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "address/address_manager.h"
 #include "address/address_screen.h"
 #include "db/address_codec.h"
+#include "db/address_operations.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
@@ -134,7 +134,8 @@ void run_import() {
   }
 
   draw_review_screen();
-  last_import = ImportRecord{control_record.next_address_number, control_record.next_address_number};
+  last_import_start = control_record.next_address_number;
+  last_import_end = last_import_start;
   ImportReader reader;
   try {
     reader.record.reserve(k_work_area);
@@ -177,7 +178,7 @@ void run_import() {
     if (a == Added::failed) break;
     if (a == Added::skipped) continue;
     ++imported;
-    last_import.end = control_record.next_address_number;
+    last_import_end = control_record.next_address_number;
     show_import_number();
   }
   clear_row(5);
@@ -199,7 +200,7 @@ void import_addresses() {
 // Only the addresses the import added go, and the numbers are given out
 // again only when no address was added after them.
 void undo_import() {
-  if (last_import.first == 0) {
+  if (last_import_start == 0) {
     show_error("Nothing to UNDO");
     return;
   }
@@ -208,13 +209,16 @@ void undo_import() {
     return;
   }
   show_status("Deleting imported addresses from Database ...");
-  for (uint16_t n = last_import.end; n > last_import.first;) {
+  // The Address Manager's undo keeps what it held: these deletes are not its.
+  const UndoMemory kept = undo_memory;
+  for (uint16_t n = last_import_end; n > last_import_start;) {
     --n;
-    if (read_address(current_record, n) && current_record.status != k_status_deleted) delete_address(n);
+    delete_address(n);  // passes over one deleted since
   }
-  if (control_record.next_address_number == last_import.end)
-    control_record.next_address_number = last_import.first;
-  last_import.end = last_import.first;
+  if (control_record.next_address_number == last_import_end)
+    control_record.next_address_number = last_import_start;
+  last_import_end = last_import_start;
+  undo_memory = kept;
   commit_database();
   write_control_record();
   show_status("");

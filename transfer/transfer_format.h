@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "db/address_fields.h"
 #include "shell/address_form.h"
 #include "shell/settings.h"
 

@@ -5,7 +5,6 @@ LayoutScreen order_screen = layout_screen("");
 LayoutScreen size_screen = k_default_sizes;
 int transfer_menu_selection = 0;
 int format_menu_selection = 0;
-ImportRecord last_import;
 
 void reset_transfer_state() {
   import_location.clear();
@@ -13,5 +12,4 @@ void reset_transfer_state() {
   size_screen = k_default_sizes;
   transfer_menu_selection = 0;
   format_menu_selection = 0;
-  last_import = ImportRecord{};
 }

@@ -30,12 +30,4 @@ extern LayoutScreen size_screen;
 extern int transfer_menu_selection;
 extern int format_menu_selection;
 
-// The addresses the last import added: numbers first up to end (not
-// included). first 0: nothing to undo.
-struct ImportRecord {
-  uint16_t first = 0;
-  uint16_t end = 0;
-};
-extern ImportRecord last_import;
-
 void reset_transfer_state();

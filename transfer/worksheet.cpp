@@ -5,11 +5,10 @@
 #include <array>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "transfer/charset.h"
 
 namespace {
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr size_t k_label_text = 6;  // format, column, row, prefix
 
