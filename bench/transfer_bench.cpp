@@ -81,10 +81,19 @@ fs::path comma_file(int count) {
   return p;
 }
 
-double run_seconds(const std::string& command) {
+double run_once(const std::string& command) {
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of three runs, as the machine may be busy with other work.
+double run_seconds(const std::string& command) {
+  double t[3];
+  for (double& x : t)
+    if ((x = run_once(command)) < 0) return -1;
+  std::sort(t, t + 3);
+  return t[1];
 }
 
 std::string peer(const std::string& args) { return std::string("sh '") + QNB_PEERS + "/sqlite3_transfer.sh' " + args; }
