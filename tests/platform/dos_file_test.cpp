@@ -216,6 +216,24 @@ TEST_F(DosFileTest, HandlesReadWriteSeekWithoutLeaks) {
   dos_close(again);
 }
 
+TEST_F(DosFileTest, PositionedTransfersLeaveTheHandlesPosition) {
+  const DosHandle h = dos_create("A:\\P.DAT");
+  ASSERT_NE(h, k_no_handle);
+  EXPECT_EQ(dos_write(h, "0123456789", 10), 10);
+  EXPECT_EQ(dos_write_at(h, "AB", 2, 3), 2);
+  EXPECT_EQ(dos_write_at(h, "YZ", 2, 12), 2);  // past the end: the gap reads as zeros
+  char buf[16] = {};
+  EXPECT_EQ(dos_read_at(h, buf, 6, 1), 6);
+  EXPECT_EQ(std::string(buf, 6), "12AB56");
+  EXPECT_EQ(dos_read_at(h, buf, 8, 11), 3);  // short at the end
+  EXPECT_EQ(std::string(buf, 3), std::string("\0YZ", 3));
+  EXPECT_EQ(dos_read_at(h, buf, 8, 100), 0);
+  EXPECT_EQ(dos_write(h, "!", 1), 1);  // the handle's own position is still 10
+  EXPECT_EQ(dos_read_at(h, buf, 14, 0), 14);
+  EXPECT_EQ(std::string(buf, 14), std::string("012AB56789!\0YZ", 14));
+  dos_close(h);
+}
+
 TEST(DosWildcardTest, EightDotThreeMatching) {
   const struct {
     const char* pattern;
