@@ -144,8 +144,62 @@ void BM_ImportComma(benchmark::State& state) {
   state.counters["ratio"] = ours / theirs;
 }
 
+// The list of every address of the database IMP, as a manual list (a list
+// of all addresses would be offered for updating first).
+void write_list_of_all(int count) {
+  std::string bytes(1, static_cast<char>(255));
+  bytes += std::string("IMP") + std::string(6, '\0');
+  bytes += std::string(4, '\0') + std::string(8, ' ') + static_cast<char>(20) + '\0';
+  bytes += std::string(240, ' ');
+  bytes += static_cast<char>(count & 0xFF);
+  bytes += static_cast<char>(count >> 8);
+  for (int n = 1; n <= count; ++n) {
+    bytes += static_cast<char>(n & 0xFF);
+    bytes += static_cast<char>(n >> 8);
+  }
+  while ((bytes.size() - 266) % 512 != 0) bytes += '\0';
+  std::ofstream(scratch() / "ALL.LST", std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void BM_ExportComma(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const fs::path csv = comma_file(count);
+  empty_database(count);
+  set_transfer_format(settings, 'J');
+  settings.import_duplicate_checking = 0;
+  import_location = "B:\\" + csv.filename().string();
+  start_headless("<RET> \"N\" <END> <SPACE>");
+  import_addresses();
+  write_list_of_all(count);
+  const fs::path out = scratch() / "OUT.QNB";
+  double ours = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(out);
+    start_headless("\"OUT\" <RET> <RET> \"N\" <SPACE>");
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    export_addresses();
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  ours /= static_cast<double>(state.iterations());
+  if (fs::file_size(out) != fs::file_size(csv) + 1) state.SkipWithError("the export is not the imported file");
+  close_database();
+  const fs::path db = scratch() / "exp.sqlite3";
+  const fs::path peer_out = scratch() / "exp.csv";
+  if (run_seconds(peer("load '" + csv.string() + "' '" + db.string() + "'")) < 0) {
+    state.SkipWithError("sqlite3 did not run");
+    return;
+  }
+  const double theirs = run_seconds(peer("export '" + db.string() + "' '" + peer_out.string() + "'"));
+  state.counters["ours_ms"] = ours * 1e3;
+  state.counters["sqlite3_ms"] = theirs * 1e3;
+  state.counters["ratio"] = ours / theirs;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ExportComma)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportComma)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -25,6 +25,8 @@
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "transfer/transfer_manager.h"
+#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ constexpr MainMenuEntry k_main_menu[] = {
     {'L', "List Manager", 8, list_manager},
     {'F', "Form Manager", 10, form_manager},
     {'P', "Print Manager", 12, nullptr},
-    {'T', "Transfer Manager", 14, nullptr},
+    {'T', "Transfer Manager", 14, transfer_manager},
     {'S', "Special Functions", 16, special_functions_menu},
     {key::esc, "ESC to Quit", 18, nullptr},
 };
@@ -110,6 +112,7 @@ void reset_all_state() {
   reset_address_state();
   reset_list_state();
   reset_print_state();
+  reset_transfer_state();
   wire_program();
 }
 
@@ -179,6 +182,7 @@ int run_qnb(const std::vector<std::string>& words) {
       }
       opening = false;
     }
+    import_location = db_dir;
     ditto_buffer = blank_form();
     run_main_menu();
     const Exit e = exit_sequence(true);

@@ -32,6 +32,7 @@ test_needs=(
   "pkg:printer-driver-cups-pdf printer-driver-cups-pdf"
   "cmd:pdftotext poppler-utils"
   "cmd:sqlite3 sqlite3"
+  "cmd:python3 python3"
 )
 
 mode=${1:-build}

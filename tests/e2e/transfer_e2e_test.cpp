@@ -11,6 +11,7 @@
 
 #include "tests/e2e/db_check.h"
 #include "tests/e2e/run_qnb.h"
+#include "tests/lists/list_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace db_check;
@@ -329,6 +330,147 @@ TEST(TransferE2E, ReadOnlyDatabaseRefusesImport) {
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_EQ(box_text(run.snap(1)), "Database has read only access");
   EXPECT_EQ(read_bytes(dir / "MAIL.QN1"), before);
+}
+
+// A manual list of MAIL, byte by byte from the layout.
+std::string list_file(const std::vector<unsigned>& entries) {
+  return list_bytes::header(255, "MAIL", 0) + list_bytes::blank_criteria() + list_bytes::entries(entries);
+}
+
+// Runs python3 on a script given the file's path; its standard output.
+std::string python(const std::string& script, const fs::path& file, const std::string& encoding = "cp437") {
+  const fs::path script_path = file.parent_path() / ".check.py";
+  write_file(script_path, script);
+  const std::string command = "python3 '" + script_path.string() + "' '" + file.string() + "' " + encoding;
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Python's own csv reader: each record's fields joined by "|", one a line.
+// The Ctrl-Z after the last record is the DOS end of file, not a record.
+constexpr const char* k_csv_reader = R"(import csv, sys
+data = open(sys.argv[1], encoding=sys.argv[2], newline="").read()
+assert data.endswith("\x1a"), "no Ctrl-Z"
+for record in csv.reader(data[:-1].splitlines()):
+    print("|".join(record))
+)";
+
+// Three addresses (the second deleted afterwards) and the list 1, hole, 2, 3, hole.
+const std::string k_export_setup = std::string(k_install) +
+    "\"T\" \"F\" \"J\" \"I\" \"IN\" <RET> \"N\" <END> <SPACE> <ESC>"
+    " \"A\" \"M\" <F7> \"2\" <RET> <F5> \"Y\" <SPACE> <ESC> <ESC>";
+
+void prepare_export(const fs::path& dir) {
+  write_file(dir / "IN.QNB",
+             quoted({"Mr", "John", "Q", "Smith", "1 Main St", "Apt 2", " ", "Boston", "MA", "02134", "1234", "617",
+                     "555", "0101", "A", " ", " ", " ", "first comment", " ", " "}) +
+                 quoted({"", "Mary", "", "Jones"}) +
+                 "\"Dr\",\"Jos\x82\",\" \",\"Garc\xA1" "a\",\"3 Oak Rd, Unit 4\",\" \",\" \",\"San Antonio\",\"TX\",\"78201\"\r\n");
+  write_file(dir / "ALL.LST", list_file({1, 0, 2, 3, 0}));
+}
+
+TEST(TransferE2E, ExportsAListWithHolesAndADeletedAddressInEveryFamily) {
+  TempDir dir;
+  prepare_export(dir.path);
+  const std::string keys = k_export_setup +
+      " \"T\" \"E\" \"OUT\" <RET> <RET> \"N\" <SNAP> <SPACE>"
+      // Merge, in the order last name, first name, city.
+      " \"F\" \"A\" \"E\" \"OUTM\" <RET> <RET> \"Y\" <RET> \"2\" <RET> <RET> \"1\" <RET> <RET> <RET> <RET> \"3\" <END> <SPACE>"
+      // Fixed: every field; no title, a last name of 25.
+      " \"F\" \"I\" \"E\" \"OUTF\" <RET> <RET> \"Y\" <CHOME> <END> \"Y\" <C-C> \"0\" <RET> <RET> <RET> <C-C> \"25\" <END>"
+      " <SPACE>"
+      // Lotus 1-2-3: comma records in a .prn file.
+      " \"F\" \"E\" \"E\" \"OUTL\" <RET> <RET> \"N\" <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_NE(row(run.snap(1), 5).find("Export status:      4 out of     5 addresses exported"), std::string::npos);
+  EXPECT_EQ(box_text(run.snap(1)), "Finished exporting list");
+
+  const std::string blank = "\" \"";
+  std::string empty21 = blank;
+  for (int i = 1; i < 21; ++i) empty21 += "," + blank;
+  const std::string comma = quoted({"Mr", "John", "Q", "Smith", "1 Main St", "Apt 2", " ", "Boston", "MA", "02134", "1234",
+                                    "617", "555", "0101", "A", " ", " ", " ", "first comment", " ", " "}) +
+                            empty21 + "\r\n" +
+                            "\"Dr\",\"Jos\x82\",\" \",\"Garc\xA1" "a\",\"3 Oak Rd, Unit 4\",\" \",\" \",\"San Antonio\","
+                            "\"TX\",\"78201\"" + std::string(",\" \"") + ",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \",\" \"\r\n" +
+                            "\x1a";
+  EXPECT_EQ(read_bytes(dir / "OUT.QNB"), comma);
+  EXPECT_EQ(read_bytes(dir / "OUTL.PRN"), comma);
+  EXPECT_EQ(read_bytes(dir / "OUTM.SF"),
+            "Smith\x12\nJohn\x12\nBoston\x12\n\x05\n"
+            "\x12\n\x12\n\x12\n\x05\n"
+            "Garc\xA1" "a\x12\nJos\x82\x12\nSan Antonio\x12\n\x05\n\x1a");
+  const auto fixed = [](std::initializer_list<std::pair<int, const char*>> fields) {
+    std::string r = fixed_record(fields);
+    r.erase(0, 10);                    // no title
+    r.insert(10 + 1 + 20, 5, ' ');     // a last name of 25
+    return r;
+  };
+  EXPECT_EQ(read_bytes(dir / "OUTF.QNB"),
+            fixed({{2, "John"}, {3, "Q"}, {4, "Smith"}, {5, "1 Main St"}, {6, "Apt 2"}, {8, "Boston"}, {9, "MA"},
+                   {10, "02134"}, {11, "1234"}, {12, "617"}, {13, "555"}, {14, "0101"}, {15, "A"}, {19, "first comment"}}) +
+                fixed({}) +
+                fixed({{2, "Jos\x82"}, {4, "Garc\xA1" "a"}, {5, "3 Oak Rd, Unit 4"}, {8, "San Antonio"}, {9, "TX"},
+                       {10, "78201"}}) +
+                "\x1a");
+  // The database is as it was.
+  EXPECT_EQ(chains_problem(read_database(dir.path)), "");
+
+  // Python's csv module reads the same fields back.
+  EXPECT_EQ(python(k_csv_reader, dir / "OUT.QNB"),
+            "Mr|John|Q|Smith|1 Main St|Apt 2| |Boston|MA|02134|1234|617|555|0101|A| | | |first comment| | \n"
+            " | | | | | | | | | | | | | | | | | | | | \n"
+            "Dr|Jos\u00e9| |Garc\u00eda|3 Oak Rd, Unit 4| | |San Antonio|TX|78201| | | | | | | | | | | \n");
+}
+
+TEST(TransferE2E, ExportFileNamesAndWaysOut) {
+  TempDir dir;
+  prepare_export(dir.path);
+  fs::create_directories(dir / "DATA");
+  write_file(dir / "EMPTY.LST", list_file({}));
+  const std::string keys = k_export_setup +
+      // dBase: CUSTOMER.DAT; a name with its own extension keeps it.
+      " \"T\" \"F\" \"G\" \"E\" \"DATA\\\\CUSTOMER\" <RET> \"E\" <RET> \"N\" <SNAP> <SPACE>"
+      " \"E\" \"ADDR.TXT\" <RET> \"A\" <RET> \"N\" <SPACE>"
+      // An existing file: N asks for the name again, Y overwrites it.
+      " \"E\" \"ADDR.TXT\" <RET> <SNAP> \"N\" <SNAP> <C-C> \"ADDR.TXT\" <RET> \"Y\" <ESC>"
+      // ESC at the list leaves the empty file; ESC in the layout leaves none.
+      " \"E\" \"NOLIST\" <RET> <ESC> \"E\" \"NOLAYOUT\" <RET> <RET> <ESC>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box_text(run.snap(1)), "Finished exporting list");
+  EXPECT_EQ(read_bytes(dir / "DATA" / "CUSTOMER.DAT"), "\x1a");  // the empty list
+  EXPECT_EQ(box_text(run.snap(2)), "File already exists");
+  EXPECT_NE(row(run.snap(3), 24).find("Enter name of EXPORT file you want to create:"), std::string::npos);
+  EXPECT_EQ(read_bytes(dir / "ADDR.TXT"), "");
+  EXPECT_TRUE(fs::exists(dir / "NOLIST.DAT"));
+  EXPECT_EQ(read_bytes(dir / "NOLIST.DAT"), "");
+  EXPECT_FALSE(fs::exists(dir / "NOLAYOUT.DAT"));
+}
+
+TEST(TransferE2E, Utf8FileImportedThenExportedAsUtf8) {
+  TempDir dir;
+  write_file(dir / "U.QNB", "\xEF\xBB\xBF" + quoted({"", "Jos\u00e9", "", "M\u00fcller", "Pe\u00f1a", "", "", "Erd\u0151s"}));
+  write_file(dir / "ALL.LST", list_file({1}));
+  QnbOptions options = k_options;
+  options.env.push_back({"QNB_TRANSFER_CHARSET", "utf-8"});
+  const std::string keys = std::string(k_install) +
+      "\"T\" \"F\" \"J\" \"I\" \"U\" <RET> \"N\" <END> <SPACE> \"E\" \"OUT\" <RET> <RET> \"Y\" <RET> \"1\" <RET> <RET>"
+      " \"2\" <RET> \"3\" <RET> <RET> <RET> \"4\" <END> <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(address(read_database(dir.path), 1), "|Jos\x82||M\x81ller|Pe\xA4" "a|Erdos|||||||||");
+  EXPECT_EQ(read_bytes(dir / "OUT.QNB"), "\"Jos\u00e9\",\"M\u00fcller\",\"Pe\u00f1a\",\"Erdos\"\r\n\x1a");
+  EXPECT_EQ(python(k_csv_reader, dir / "OUT.QNB", "utf-8"), "Jos\u00e9|M\u00fcller|Pe\u00f1a|Erdos\n");
 }
 
 }  // namespace
