@@ -114,16 +114,11 @@ void write_record(TransferFamily family, const AddressForm& form, const RecordLa
 bool next_text_record(TransferInput& in, uint8_t terminator, uint64_t& terminators_left, std::string& record) {
   record.clear();
   if (terminators_left == 0) return false;
-  while (record.size() < k_max_record) {
-    const int c = input_get(in);
-    if (c < 0) return !record.empty();  // the file changed under us: what was read is the last record
-    record += c == 0 ? ' ' : static_cast<char>(c);
-    if (c == terminator) {
-      --terminators_left;
-      return true;
-    }
-  }
-  return true;
+  if (input_take_through(in, terminator, k_max_record, record)) --terminators_left;
+  for (char& c : record)
+    if (c == '\0') c = ' ';
+  // Empty only when the file ended early (it changed under us).
+  return !record.empty();
 }
 
 bool read_comma_record(std::string_view record, const RecordLayout& layout, uint8_t delimiter, uint8_t terminator,

@@ -90,6 +90,21 @@ size_t input_take(TransferInput& in, uint8_t* out, size_t n) {
   return done;
 }
 
+bool input_take_through(TransferInput& in, uint8_t stop, size_t max, std::string& out) {
+  size_t taken = 0;
+  while (taken < max && fill(in)) {
+    const uint8_t* start = in.block.data() + in.pos;
+    const size_t room = std::min(max - taken, in.block.size() - in.pos);
+    const void* hit = std::memchr(start, stop, room);
+    const size_t k = hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - start) + 1 : room;
+    out.append(reinterpret_cast<const char*>(start), k);
+    in.pos += k;
+    taken += k;
+    if (hit) return true;
+  }
+  return false;
+}
+
 size_t input_skip(TransferInput& in, size_t n) {
   size_t done = 0;
   while (done < n && fill(in)) {

@@ -30,5 +30,8 @@ int input_get(TransferInput& in);
 int input_peek(TransferInput& in);
 // Up to n bytes into out; the number taken.
 size_t input_take(TransferInput& in, uint8_t* out, size_t n);
+// Appends bytes to out up to and including stop, at most max of them;
+// true when stop was among them.
+bool input_take_through(TransferInput& in, uint8_t stop, size_t max, std::string& out);
 // Passes over up to n bytes; the number passed.
 size_t input_skip(TransferInput& in, size_t n);
