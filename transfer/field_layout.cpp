@@ -32,13 +32,13 @@ void set_layout_fields() {
 // END accepts, ESC gives up.
 bool edit_boxes(LayoutScreen& boxes) {
   set_layout_fields();
-  draw_fields(boxes.data());
-  return edit_fields(boxes.data(), KeySet(1, key_byte(key::end))) != key::esc;
+  draw_fields(boxes.data(), k_layout_screen_size);
+  return edit_fields(boxes.data(), k_layout_screen_size, KeySet(1, key_byte(key::end))) != key::esc;
 }
 
 void show_boxes(const LayoutScreen& boxes) {
   set_layout_fields();
-  draw_fields(boxes.data());
+  draw_fields(boxes.data(), k_layout_screen_size);
 }
 
 const char* sport_of(LayoutKind kind) { return kind == LayoutKind::export_records ? "ex" : "im"; }

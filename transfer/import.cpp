@@ -72,7 +72,7 @@ void draw_review_screen() {
 enum class Review { add, skip, add_rest, stop };
 
 Review review_address(const AddressForm& form) {
-  draw_fields(form.data());
+  draw_fields(form.data(), k_form_size);
   const std::string keys = {key_byte(key::f1), key_byte(key::f2), key_byte(key::f3), key_byte(key::end)};
   for (;;) {
     const KeyCode k = read_choice_keys(keys);
@@ -101,13 +101,13 @@ Added add_imported(const AddressForm& form, bool& review) {
   current_record.status = k_status_new;
   if (settings.import_duplicate_checking && !duplicate_check(false)) {
     if (start_options.extra_duplicate_test) return Added::skipped;
-    draw_fields(form.data());
+    draw_fields(form.data(), k_form_size);
     signal_error();
     const bool keep =
         ask_yes_no("Detected as a duplicate address", "Do you want it added to the database (N/y)?", "NY") == 'Y';
     review = true;
     const AddressForm blank = blank_form();
-    draw_fields(blank.data());
+    draw_fields(blank.data(), k_form_size);
     if (!keep) return Added::skipped;
   }
   if (!store_new_linked_address(n, link)) {
@@ -171,7 +171,7 @@ void run_import() {
       if (r == Review::add_rest) {
         review = false;
         const AddressForm blank = blank_form();
-        draw_fields(blank.data());
+        draw_fields(blank.data(), k_form_size);
       }
     }
     const Added a = add_imported(form, review);
