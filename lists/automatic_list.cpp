@@ -118,7 +118,7 @@ bool create_automatic_list(bool all_addresses) {
   if (!all_addresses) {
     CriteriaBuffer rows;
     rows.fill(' ');
-    if (!edit_criteria(rows, checked, help_screen::selection_criteria)) return false;
+    if (!edit_criteria(rows, checked)) return false;
   } else {
     for (SelectionCriterion& r : checked.records) r = blank_criterion();
   }
@@ -140,15 +140,17 @@ bool close_new_list() {
 }
 
 void update_list() {
+  help_context = help_screen::update_list;
   if (!open_list(" the LIST you want to update:", ListRequirement::automatic, false)) return;
   CriteriaBuffer rows;
   rows.fill(' ');
   if (open_list_file.header.kind == static_cast<uint8_t>(ListKind::by_criteria)) rows = criteria_rows(stored_criteria());
   CheckedCriteria checked;
-  if (!edit_criteria(rows, checked, help_screen::update_list)) {
+  if (!edit_criteria(rows, checked)) {
     close_list();
     return;
   }
+  help_context = help_screen::update_list;
   store_criteria(checked);
   build_list(checked, true);
   close_new_list();

@@ -5,8 +5,8 @@
 #include "lists/criteria.h"
 
 // Shows the rows for editing until END brings valid rows (true, checked
-// filled) or ESC abandons them (false); help opens on the context given.
-bool edit_criteria(CriteriaBuffer& rows, CheckedCriteria& checked, int context);
+// filled) or ESC abandons them (false).
+bool edit_criteria(CriteriaBuffer& rows, CheckedCriteria& checked);
 
 // The new header of the kind and the ten criteria into the open list.
 bool store_criteria(const CheckedCriteria& checked);

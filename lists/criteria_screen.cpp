@@ -2,6 +2,7 @@
 // accept and ESC to leave.
 #include <string>
 
+#include "help/help_contexts.h"
 #include "lists/automatic_list.h"
 #include "shell/field_editor.h"
 #include "shell/messages.h"
@@ -53,8 +54,8 @@ void fill_criteria_table() {
 
 }  // namespace
 
-bool edit_criteria(CriteriaBuffer& rows, CheckedCriteria& checked, int context) {
-  help_context = context;
+bool edit_criteria(CriteriaBuffer& rows, CheckedCriteria& checked) {
+  help_context = help_screen::selection_criteria;
   draw_criteria_screen();
   fill_criteria_table();
   const int size = static_cast<int>(rows.size());
