@@ -473,4 +473,28 @@ TEST(TransferE2E, Utf8FileImportedThenExportedAsUtf8) {
   EXPECT_EQ(python(k_csv_reader, dir / "OUT.QNB", "utf-8"), "Jos\u00e9|M\u00fcller|Pe\u00f1a|Erdos\n");
 }
 
+TEST(TransferE2E, Quenby1ExportAsksNothingAndAFileThatCannotBeCreated) {
+  TempDir dir;
+  prepare_export(dir.path);
+  const std::string keys = k_export_setup +
+      " \"T\" \"F\" \"K\" \"E\" \"NODIR\\\\X\" <RET> <SNAP> <ESC> <C-C> \"OLD\" <RET> <RET> <SNAP> <SPACE>" +
+      std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(box_text(run.snap(1)), "Cannot create export file");
+  EXPECT_EQ(box_text(run.snap(2)), "Finished exporting list");  // no order or size question
+  EXPECT_NE(row(run.snap(2), 7).find("{1 }         {2 }                {3 }  {4 }"), std::string::npos);
+  const auto quenby1 = [](std::initializer_list<std::pair<int, const char*>> fields) {
+    std::string r = fixed_record(fields);
+    return r.substr(0, 181) + "\r\n";  // fields 1 to 18: no comment lines
+  };
+  EXPECT_EQ(read_bytes(dir / "OLD.QNB"),
+            quenby1({{1, "Mr"}, {2, "John"}, {3, "Q"}, {4, "Smith"}, {5, "1 Main St"}, {6, "Apt 2"}, {8, "Boston"},
+                     {9, "MA"}, {10, "02134"}, {11, "1234"}, {12, "617"}, {13, "555"}, {14, "0101"}, {15, "A"}}) +
+                quenby1({}) +
+                quenby1({{1, "Dr"}, {2, "Jos\x82"}, {4, "Garc\xA1" "a"}, {5, "3 Oak Rd, Unit 4"}, {8, "San Antonio"},
+                         {9, "TX"}, {10, "78201"}}) +
+                "\x1a");
+}
+
 }  // namespace
