@@ -1,0 +1,379 @@
+#include "print/print_manager.h"
+
+#include <new>
+
+#include "db/database.h"
+#include "db/db_state.h"
+#include "help/help_contexts.h"
+#include "lists/list_file.h"
+#include "print/align_form.h"
+#include "print/label_render.h"
+#include "print/print_job.h"
+#include "print/print_manager_state.h"
+#include "print/print_state.h"
+#include "print/zip_report.h"
+#include "shell/file_names.h"
+#include "shell/macro.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// Menu positions of "Print", where every visit starts.
+constexpr int k_full_print_item = 3;
+constexpr int k_quick_print_item = 2;
+constexpr int k_disk_prompt_row = 22;
+
+uint16_t list_entry_at(unsigned& position, int step) {
+  uint16_t at = static_cast<uint16_t>(position);
+  const uint16_t n = list_address_at(at, step);
+  position = at;
+  return n;
+}
+
+void free_print_form() {
+  PrintManagerState& pm = print_manager_state;
+  pm.row_buffer.reset();
+  pm.row_size = 0;
+  pm.line_buffer.reset();
+  pm.line_size = 0;
+  pm.margin_text.clear();
+  pm.form_chosen = false;
+  free_form();
+}
+
+void close_print_list() {
+  PrintManagerState& pm = print_manager_state;
+  if (!pm.list_chosen) return;
+  close_list();
+  pm.list_chosen = false;
+}
+
+void close_print_printer() {
+  PrintOutput& out = print_manager_state.output;
+  if (out.printer == nullptr) return;
+  close_printer(out.printer);
+  out.printer = nullptr;
+}
+
+void centre_name(int row, const std::string& name) {
+  if (!name.empty()) center_text(row, "[" + name + "]");
+}
+
+void draw_menu() {
+  const PrintManagerState& pm = print_manager_state;
+  help_context = help_screen::print_manager;
+  if (pm.quick) {
+    draw_frame(1, 30, 17, 50, "QUICK PRINT");
+    add_menu_item("Form Selection", -6);
+    if (pm.form_chosen) centre_name(7, current_form_name);
+    add_menu_item("Align Form", 9);
+    add_menu_item("Print", 11);
+    add_menu_item(format_text("Copies: %d", static_cast<int>(pm.copies)), 13);
+    add_menu_item("ESC to Return", 15);
+    menu_count = 5;
+    return;
+  }
+  draw_frame(1, 30, 24, 50, "PRINT MANAGER");
+  add_menu_item("List Selection", -6);
+  if (pm.list_chosen) centre_name(7, current_list_name);
+  add_menu_item("Form Selection", 9);
+  if (pm.form_chosen) centre_name(10, current_form_name);
+  add_menu_item("Align Form", 12);
+  add_menu_item("Print", 14);
+  add_menu_item(format_text("Start at: %u", label_run.list_position), 16);
+  add_menu_item(format_text("Copies: %d", static_cast<int>(pm.copies)), 18);
+  add_menu_item("Zipcode Freq", 20);
+  add_menu_item("ESC for Main Menu", 22);
+  menu_count = 8;
+}
+
+void ask_start_position() {
+  if (!print_manager_state.list_chosen) {
+    signal_error();
+    return;
+  }
+  help_context = help_screen::start_position;
+  show_footer("Starting location in LIST ---> ");
+  const int n = enter_number(25, 56, 1, list_count());
+  label_run.list_position = n == 0 ? 1u : static_cast<unsigned>(n);
+}
+
+void ask_copies() {
+  help_context = help_screen::copies;
+  show_footer("Number of copies of each address ---> ");
+  const int n = enter_number(25, 59, 1, 999);
+  print_manager_state.copies = n == 0 ? 1u : static_cast<unsigned>(n);
+}
+
+void draw_device_menu(bool report) {
+  const PrintManagerState& pm = print_manager_state;
+  help_context = help_screen::device_selection;
+  draw_frame(1, 30, 18, 50, "DEVICE SELECTION");
+  add_menu_item("Printer Output", -6);
+  add_menu_item("Laser Output", 8);
+  add_menu_item("Screen Output", 10);
+  add_menu_item("Disk Output", 12);
+  add_menu_item("Align Form", 14);
+  add_menu_item("ESC to Quit", 16);
+  menu_count = 6;
+  if (report)
+    center_text(20, "Zipcode Frequency Report");
+  else if (pm.quick)
+    center_text(20, "Quick Print");
+  else
+    center_text(20, format_text("FORM: %-8s", current_form_name.c_str()));
+  if (pm.quick) return;
+  center_text(21, format_text("LIST: %-8s", current_list_name.c_str()));
+  center_text(23, format_text("List size:      %5u", static_cast<unsigned>(label_run.list_count)));
+  center_text(24, format_text("Current record: %5u", label_run.list_position));
+}
+
+RunEnd run_job(bool report) { return report ? print_zip_report() : print_labels(); }
+
+// The printer runs of the device menu: Printer and Laser take the open
+// printer of this visit or open it, and close it at the end.
+void run_on_printer(OutputDevice device, bool report) {
+  PrintOutput& out = print_manager_state.output;
+  if (out.printer == nullptr) out.printer = open_printer();
+  if (out.printer == nullptr) return;
+  out.device = device;
+  run_job(report);
+  close_print_printer();
+}
+
+void run_to_disk(bool report) {
+  std::string target;
+  if (ask_file_name(db_dir, target, ".OUT", k_type_new, k_disk_prompt_row,
+                    " the name of the DISK file you wish to create:") == 0)
+    return;
+  close_print_printer();
+  PrintOutput& out = print_manager_state.output;
+  out.disk = dos_create(target);
+  if (out.disk == k_no_handle) {
+    show_error("Cannot create disk file");
+    return;
+  }
+  out.device = OutputDevice::disk;
+  out.disk_used = 0;
+  out.disk_failed = false;
+  run_job(report);
+  dos_close(out.disk);
+  out.disk = k_no_handle;
+}
+
+// A job interrupted between an address's copies goes on with the rest of
+// them: the address is fetched again rather than printed blank.
+void prepare_print_record() {
+  PrintManagerState& pm = print_manager_state;
+  if (pm.quick) {
+    label_run.print_record = pm.quick_form;
+    return;
+  }
+  label_run.print_record = blank_form();
+  if (label_run.copy_count < label_run.copies && label_run.address_number != 0)
+    fetch_address(label_run.address_number, label_run.print_record);
+}
+
+void device_menu(bool report) {
+  PrintManagerState& pm = print_manager_state;
+  if (!pm.quick && !pm.list_chosen && !choose_print_list(false)) return;
+  if (report && !list_sorted_by_zip()) {
+    show_error("LIST must be sorted by zipcode");
+    return;
+  }
+  if (!report && !pm.form_chosen && !choose_print_form(pm.quick)) return;
+
+  const unsigned start = label_run.list_position;
+  label_run.list_count = pm.quick ? 1u : list_count();
+  label_run.copies = pm.copies;
+  label_run.copy_count = pm.copies;
+  label_run.address_at = list_entry_at;
+  pm.device_selection = 0;
+  for (;;) {
+    if (!pm.quick && label_run.list_position > label_run.list_count) break;
+    prepare_print_record();
+    draw_device_menu(report);
+    const KeyCode k = run_menu(pm.device_selection);
+    if (k == key::esc) break;
+    switch (k) {
+      case 'P':
+        run_on_printer(OutputDevice::printer, report);
+        break;
+      case 'L':
+        run_on_printer(OutputDevice::laser, report);
+        break;
+      case 'S':
+        pm.output.device = OutputDevice::screen;
+        run_job(report);
+        break;
+      case 'D':
+        run_to_disk(report);
+        break;
+      case 'A':
+        if (report)
+          signal_error();
+        else
+          align_form();
+        break;
+      default:
+        break;
+    }
+  }
+  pm.device_selection = 0;
+  label_run.list_position = start;
+}
+
+// One visit of the manager, full or Quick Print.
+void run_manager() {
+  PrintManagerState& pm = print_manager_state;
+  clear_screen();
+  pm.copies = 1;
+  label_run.list_position = 1;
+  pm.list_chosen = false;
+  pm.form_chosen = false;
+  pm.output.printer = nullptr;
+  pm.output.disk = k_no_handle;
+  const bool key_file_closed = key_handle != k_no_handle;
+  if (key_file_closed) {
+    dos_close(key_handle);
+    key_handle = k_no_handle;
+  }
+
+  // Without a database there is no list to choose.
+  bool go_on = true;
+  if (!db_open) {
+    draw_menu();
+    show_error("No database open");
+    go_on = false;
+  }
+  if (go_on && !pm.quick && !choose_print_list(!macro_active())) go_on = false;
+  if (go_on) {
+    choose_print_form(!macro_active());
+    pm.menu_selection = pm.quick ? k_quick_print_item : k_full_print_item;
+  }
+  while (go_on) {
+    draw_menu();
+    switch (run_menu(pm.menu_selection)) {
+      case 'L':
+        if (pm.quick)
+          signal_error();
+        else
+          choose_print_list(false);
+        break;
+      case 'F':
+        choose_print_form(false);
+        break;
+      case 'A':
+        align_form();
+        break;
+      case 'P':
+        device_menu(false);
+        break;
+      case 'S':
+        ask_start_position();
+        break;
+      case 'C':
+        ask_copies();
+        break;
+      case 'Z':
+        device_menu(true);
+        break;
+      case key::esc:
+        go_on = false;
+        break;
+      default:
+        break;
+    }
+  }
+
+  close_print_list();
+  close_print_printer();
+  free_print_form();
+  if (key_file_closed) {
+    key_handle = open_database_file(2);
+    if (key_handle == k_no_handle) fatal_error("Cannot reopen database file #2");
+  }
+}
+
+}  // namespace
+
+void build_margin_text() {
+  print_manager_state.margin_text.assign(static_cast<size_t>(current_form.left_margin), ' ');
+}
+
+bool choose_print_list(bool reuse) {
+  PrintManagerState& pm = print_manager_state;
+  if (pm.list_chosen) {
+    close_print_list();
+    current_list_name.clear();
+  }
+  help_context = help_screen::print_list;
+  const std::string given = reuse && !current_list_name.empty() ? db_dir + current_list_name + ".LST" : "";
+  if (!open_list(" the LIST you want to print:", ListRequirement::any, true, given)) {
+    current_list_name.clear();
+    return false;
+  }
+  if (list_count() == 0) {
+    show_error("LIST is empty");
+    close_list();
+    current_list_name.clear();
+    return false;
+  }
+  current_list_name = bare_list_name(open_list_file.file_name);
+  pm.list_chosen = true;
+  return true;
+}
+
+bool choose_print_form(bool reuse) {
+  PrintManagerState& pm = print_manager_state;
+  help_context = help_screen::print_form;
+  bool chosen;
+  if (reuse && !current_form_name.empty()) {
+    chosen = select_form(current_form_name + ".FRM", "use", false);
+  } else {
+    free_print_form();
+    current_form_name.clear();
+    chosen = select_form("", "use", true);
+  }
+  if (!chosen) {
+    pm.form_chosen = false;
+    return false;
+  }
+  pm.row_buffer.reset();
+  pm.line_buffer.reset();
+  const FormSpec& form = current_form;
+  const long row_size = form_row_buffer_size(form);
+  const long line_size = (static_cast<long>(form.spaces_across) + form.spaces_between + 10) * form.forms_across;
+  // The row buffer never exceeded 32,000 bytes where the program was made;
+  // a form file beyond that cannot be used.
+  if (row_size > 0 && row_size <= k_max_row_buffer) {
+    pm.row_buffer.reset(new (std::nothrow) char[static_cast<size_t>(row_size)]);
+    pm.line_buffer.reset(new (std::nothrow) char[static_cast<size_t>(line_size < 81 ? 81 : line_size)]);
+  }
+  if (!pm.row_buffer || !pm.line_buffer) {
+    show_error("Out of memory - cannot use this form");
+    free_print_form();
+    current_form_name.clear();
+    return false;
+  }
+  pm.row_size = static_cast<size_t>(row_size);
+  pm.line_size = static_cast<size_t>(line_size < 81 ? 81 : line_size);
+  build_margin_text();
+  current_form_name = form.name;
+  pm.form_chosen = true;
+  return true;
+}
+
+void print_manager() {
+  print_manager_state.quick = false;
+  run_manager();
+}
+
+void run_quick_print() {
+  print_manager_state.quick = true;
+  run_manager();
+  print_manager_state.quick = false;
+}

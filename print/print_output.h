@@ -1,0 +1,32 @@
+// Where a print run writes: the printer (as Printer or Laser), the screen or
+// a disk file. Printed lines end with CR LF; a form feed is the byte 12.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "print/printer.h"
+
+struct PrintOutput {
+  OutputDevice device = OutputDevice::screen;
+  PrinterPort* printer = nullptr;  // Printer and Laser
+  DosHandle disk = k_no_handle;    // Disk
+  // Disk output is gathered here and written at every flush, so that a run
+  // makes one write per row of labels rather than one per line.
+  static constexpr size_t k_disk_buffer = 16384;
+  char disk_buffer[k_disk_buffer];
+  size_t disk_used = 0;
+  bool disk_failed = false;  // a write to the disk file was refused
+};
+
+// Text as it stands (no line end). On the screen it goes through the
+// teletype path at the cursor.
+void output_text(PrintOutput& out, const char* text, size_t count);
+inline void output_text(PrintOutput& out, const std::string& text) { output_text(out, text.data(), text.size()); }
+void output_line_end(PrintOutput& out);
+// Text in which "\n" stands for a line end (the report's fixed texts).
+void output_lines(PrintOutput& out, const std::string& text);
+void output_empty_lines(PrintOutput& out, int count);
+void output_form_feed(PrintOutput& out);
+void output_flush(PrintOutput& out);

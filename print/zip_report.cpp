@@ -1,0 +1,162 @@
+#include "print/zip_report.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "db/db_state.h"
+#include "db/record_io.h"
+#include "help/help_contexts.h"
+#include "lists/list_file.h"
+#include "print/label_render.h"
+#include "print/print_manager_state.h"
+#include "print/printer.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/screen.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// The report's own page: one line a row, 60 lines a page, no margins.
+constexpr long k_report_page = 60;
+constexpr long k_screen_lines = 22;
+
+bool is_printer(OutputDevice d) { return d == OutputDevice::printer || d == OutputDevice::laser; }
+
+std::array<char, 9> stored_zip(const AddressRecord& r) {
+  std::array<char, 9> zip;
+  std::memcpy(zip.data(), r.zip.data(), 5);
+  std::memcpy(zip.data() + 5, r.zip_ext.data(), 4);
+  return zip;
+}
+
+// The next address of the list into current_record; false at the list's end.
+bool next_address(unsigned& position, unsigned count) {
+  if (position < 1 || position > count) return false;
+  uint16_t at = static_cast<uint16_t>(position);
+  const uint16_t n = list_address_at(at, +1);
+  if (n == 0) {
+    position = count + 1u;
+    return false;
+  }
+  // Deleted addresses count with the zip code they still hold.
+  if (!read_address(current_record, n)) current_record = blank_address_record();
+  position = at + 1u;
+  return true;
+}
+
+}  // namespace
+
+std::string zip_text(const std::array<char, 9>& zip) {
+  std::string text(zip.data(), 5);
+  const bool blank_extension = std::all_of(zip.begin() + 5, zip.end(), [](char c) { return c == ' '; });
+  if (blank_extension)
+    text += "     ";
+  else
+    text += "-" + std::string(zip.data() + 5, 4);
+  return text;
+}
+
+ZipLine zip_report_line(ZipReport& report) {
+  help_context = help_screen::zip_report;
+  ZipLine line;
+  line.count = 1;
+  std::array<char, 9> zip{};
+  for (;;) {
+    line.list_ended = !next_address(label_run.list_position, label_run.list_count);
+    if (line.list_ended) break;
+    zip = stored_zip(current_record);
+    if (!report.have_previous) {
+      report.previous = zip;
+      report.have_previous = true;
+      continue;
+    }
+    if (zip != report.previous) break;
+    ++line.count;
+  }
+  // A list whose remaining entries are all holes has no group to tell.
+  if (!report.have_previous) {
+    line.count = 0;
+    return line;
+  }
+  PrintManagerState& pm = print_manager_state;
+  if (printer_trouble_stop(pm.output.device)) {
+    line.stopped = true;
+    return line;
+  }
+  output_text(pm.output, zip_text(report.previous));
+  output_lines(pm.output, format_text(" %5u\n", line.count));
+  report.previous = zip;
+  report.have_previous = !line.list_ended;
+  report.total += line.count;
+  return line;
+}
+
+RunEnd print_zip_report() {
+  PrintManagerState& pm = print_manager_state;
+  PrintOutput& out = pm.output;
+  const OutputDevice device = out.device;
+  const long total = label_run.list_count;
+  long done = static_cast<long>(label_run.list_position) - 1;
+  ZipReport report;
+
+  pm.page_lines = 0;
+  if (device != OutputDevice::screen) {
+    show_progress_display(total, "zipcodes", "processed");
+  } else {
+    clear_screen();
+    set_cursor(1, 1);
+  }
+  if (is_printer(device)) output_lines(out, "  TOVEL QUENBY PLUS\nZIPCODE FREQUENCY REPORT\n\n");
+
+  while (done < total) {
+    if (device == OutputDevice::screen && pm.page_lines > k_screen_lines) {
+      show_footer("More output follows - press C to Continue or Q to Quit");
+      if (read_choice("CQ") != 'C') return RunEnd::stopped;
+      clear_screen();
+      set_cursor(1, 1);
+      pm.page_lines = 0;
+    }
+    const ZipLine line = zip_report_line(report);
+    if (line.stopped) break;
+    if (line.count > 0) ++pm.page_lines;
+    done += line.count;
+    if (device != OutputDevice::screen) {
+      if (pm.page_lines >= k_report_page) {
+        if (device != OutputDevice::laser) output_form_feed(out);
+        pm.page_lines = 0;
+      }
+      output_flush(out);
+      if (out.disk_failed) {
+        report_disk_full();
+        return RunEnd::lost;
+      }
+      update_progress_display(done, total);
+    }
+    if (line.list_ended) break;
+    if (check_interrupt("print")) return RunEnd::stopped;
+  }
+
+  if (device == OutputDevice::screen) {
+    output_lines(out, format_text("\nTOTAL:     %5u\n\n\n", report.total));
+    show_prompt_line("End of Zipcode Frequency List");
+    show_footer("Press any key to continue");
+    wait_any_key();
+    return RunEnd::finished;
+  }
+  if (device == OutputDevice::laser && pm.page_lines > 0) output_form_feed(out);
+  output_lines(out, format_text("\nTOTAL:     %5u", report.total));
+  output_form_feed(out);
+  output_flush(out);
+  if (out.disk_failed) {
+    report_disk_full();
+    return RunEnd::lost;
+  }
+  if (is_printer(device)) {
+    const bool delivered = close_printer(out.printer);
+    out.printer = nullptr;
+    if (!delivered) return RunEnd::lost;
+  }
+  show_info("Finished printing");
+  return RunEnd::finished;
+}
