@@ -2,10 +2,12 @@
 
 #include <new>
 
+#include "db/address_codec.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "help/help_contexts.h"
 #include "lists/list_file.h"
+#include "lists/list_state.h"
 #include "print/align_form.h"
 #include "print/label_render.h"
 #include "print/print_job.h"
