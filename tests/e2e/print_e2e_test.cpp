@@ -71,35 +71,224 @@ std::vector<unsigned> positions(unsigned from, unsigned to) {
   return v;
 }
 
-TEST(PrintE2E, ListToDiskThreeAcrossWithOneAndTwoCopies) {
+// The rows of labels for these addresses in order (0: a blank label).
+void add_rows(ExpectedPrint& expected, const std::vector<unsigned>& labels) {
+  std::vector<std::vector<std::string>> row;
+  for (unsigned n : labels) {
+    row.push_back(n == 0 ? std::vector<std::string>{} : label_of(n));
+    if (row.size() == static_cast<size_t>(expected.form.across)) {
+      expected.row(row);
+      row.clear();
+    }
+  }
+  if (!row.empty()) expected.row(row);
+}
+
+// Each address of the list, copies times.
+std::vector<unsigned> copies_of(const std::vector<unsigned>& addresses, unsigned copies) {
+  std::vector<unsigned> labels;
+  for (unsigned n : addresses)
+    for (unsigned k = 0; k < copies; ++k) labels.push_back(n);
+  return labels;
+}
+
+std::string status_line(long done, long total, const char* what = "addresses printed") {
+  char text[100];
+  std::snprintf(text, sizeof text, "         Print status:  %8ld out of %8ld %s", done, total, what);
+  return text;
+}
+
+TEST(PrintE2E, ListToDiskThreeAcross) {
   const TestForm form = number_form(3);
   struct Case {
+    std::string what;
+    std::string settings;  // keys in the Print Manager menu before Print
     unsigned copies;
-    std::string total;
+    std::vector<unsigned> labels;
+    long first_done, total;  // progress after the first row
+  } cases[] = {
+      {"1 copy: four rows, the last of one label", "", 1, positions(1, 10), 3, 10},
+      {"2 copies: consecutive positions", "\"C\" \"2\" <RET> ", 2, copies_of(positions(1, 10), 2), 3, 20},
+      {"start position 5", "\"S\" \"5\" <RET> ", 1, positions(5, 10), 7, 10},
+      {"start position 5 with 2 copies", "\"S\" \"5\" <RET> \"C\" \"2\" <RET> ", 2, copies_of(positions(5, 10), 2),
+       11, 20},
   };
-  for (const Case& c : {Case{1, "10"}, Case{2, "20"}}) {
-    SCOPED_TRACE(c.copies);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     PrintSetup setup(numbered_addresses(10), positions(1, 10), form);
-    const std::string copies = c.copies == 1 ? "" : "\"C\" \"" + std::to_string(c.copies) + "\" <RET> ";
-    // The snap comes at the ESC check after the first row.
-    const QnbRun run = setup.run(std::string(k_enter) + copies + "\"P\" \"D\" \"OUT1\" <RET> <SNAP> ~\"x\" <SNAP> <RET> " + k_leave);
+    // The first snap comes at the ESC check after the first row.
+    const QnbRun run = setup.run(std::string(k_enter) + c.settings + "\"P\" \"D\" \"OUT1\" <RET> <SNAP> ~\"x\" <SNAP> <RET> <SNAP> " +
+                                 k_leave);
     EXPECT_EQ(run.exit_code, 0) << last_screen(run);
     ExpectedPrint expected(form);
-    std::vector<std::vector<std::string>> row;
-    for (unsigned n = 1; n <= 10; ++n)
-      for (unsigned k = 0; k < c.copies; ++k) {
-        row.push_back(label_of(n));
-        if (row.size() == 3) {
-          expected.row(row);
-          row.clear();
-        }
-      }
-    if (!row.empty()) expected.row(row);
+    add_rows(expected, c.labels);
     EXPECT_EQ(setup.file("OUT1.OUT"), expected.text);
-    const ScreenDump& first_row = run.snap(1);
-    EXPECT_EQ(first_row.rows[9], "         Print status:         3 out of " + std::string(8 - c.total.size(), ' ') + c.total +
-                                " addresses printed");
+    EXPECT_EQ(run.snap(1).rows[9], status_line(c.first_done, c.total));
     EXPECT_NE(run.snap(2).rows[10].find("Finished printing"), std::string::npos);
+    // A complete job leaves the device menu; the start position is as it was.
+    EXPECT_NE(run.snap(3).rows[2].find("PRINT MANAGER"), std::string::npos);
+    EXPECT_EQ(run.snap(3).rows[15].find("Start at: 1") == std::string::npos, c.settings.find("\"S\"") != std::string::npos);
+  }
+}
+
+TEST(PrintE2E, HolesDeletedAndMissingAddressesAreSkipped) {
+  const TestForm form = number_form(3);
+  std::vector<TestAddress> addresses = numbered_addresses(10);
+  addresses[1].deleted = true;  // address 2
+  addresses[8].deleted = true;  // the last two
+  addresses[9].deleted = true;
+  struct Case {
+    std::string what;
+    std::vector<unsigned> entries, labels;
+  } cases[] = {
+      {"the last entries deleted", positions(1, 10), {1, 3, 4, 5, 6, 7, 8}},
+      {"a hole and an address the database does not have", {1, 0, 3, 50, 4}, {1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintSetup setup(addresses, c.entries, form);
+    const std::string list_before = setup.file("NAMES.LST"), db_before = setup.file("MAIL.QN1");
+    const QnbRun run = setup.run(std::string(k_enter) + "\"P\" \"D\" \"OUT1\" <RET> <SNAP> <RET> " + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    ExpectedPrint expected(form);
+    add_rows(expected, c.labels);
+    EXPECT_EQ(setup.file("OUT1.OUT"), expected.text);
+    EXPECT_NE(run.snap(1).rows[10].find("Finished printing"), std::string::npos);
+    EXPECT_EQ(setup.file("NAMES.LST"), list_before);
+    EXPECT_EQ(setup.file("MAIL.QN1"), db_before);
+  }
+}
+
+// 1 across, labels of 6 lines, 0 between, 66 lines a page, top margin 2:
+// after the 11th row the count is 68, and the page breaks after that row.
+TEST(PrintE2E, PagesOnPrinterLaserAndDisk) {
+  TestForm form = number_form(1);
+  form.layout = {"####", "LLLLLLLL", "", "", "", ""};
+  form.lines_per_page = 66;
+  form.top_margin = 2;
+  const auto rows = [&](unsigned from, unsigned to) {
+    ExpectedPrint e(form);
+    add_rows(e, positions(from, to));
+    return e.text;
+  };
+  const std::string margin = "\r\n\r\n";
+  struct Case {
+    std::string device_keys, output, expected;
+  } cases[] = {
+      {"\"P\" \"Y\"", "LPT1.TXT", margin + rows(1, 11) + "\f" + margin + rows(12, 13)},
+      {"\"L\" \"Y\"", "LPT1.TXT", margin + rows(1, 11) + margin + rows(12, 13) + "\f"},
+      // No top margin at the start of a file: the page is full after the 11th row.
+      {"\"D\" \"OUT1\" <RET>", "OUT1.OUT", rows(1, 11) + "\f" + margin + rows(12, 13)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device_keys);
+    PrintSetup setup(numbered_addresses(13), positions(1, 13), form);
+    setup.options.env = {{"QNB_LPT1", "file:" + (setup.dir / "LPT1.TXT").string()}};
+    const QnbRun run = setup.run(std::string(k_enter) + "\"P\" " + c.device_keys + " <SNAP> <RET> " + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[10].find("Finished printing"), std::string::npos) << last_screen(run);
+    EXPECT_EQ(setup.file(c.output), c.expected);
+  }
+}
+
+// Two labels of 40 make lines of exactly 80: the screen wraps them itself,
+// so each label line is one screen row. Labels of 6 lines and 1 between:
+// three rows fit (21 lines, above 23 - 7), then the pause.
+TEST(PrintE2E, ScreenOutputPausesAfterThreeRows) {
+  TestForm form = number_form(2);
+  form.between = 0;
+  form.width = 40;
+  form.layout = {"####", "LLLLLLLL", "", "", "", ""};
+  form.lines_between = 1;
+  struct Case {
+    std::string answer, then;
+    bool continued;
+  } cases[] = {{"\"C\"", "<RET>", true}, {"\"Q\"", "<ESC>", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    PrintSetup setup(numbered_addresses(8), positions(1, 8), form);
+    const QnbRun run = setup.run(std::string(k_enter) + "\"P\" \"S\" <SNAP> " + c.answer + " <SNAP> " + c.then + " " + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    const ScreenDump& pause = run.snap(1);
+    for (unsigned row = 0; row < 3; ++row) {
+      const size_t top = row * 7;
+      EXPECT_EQ(pause.rows[top], number_text(2 * row + 1) + std::string(36, ' ') + number_text(2 * row + 2));
+      EXPECT_EQ(pause.rows[top + 1], "Last" + std::to_string(2 * row + 1) + std::string(35, ' ') + "Last" +
+                                         std::to_string(2 * row + 2));
+      for (size_t blank = 2; blank < 7; ++blank) EXPECT_EQ(pause.rows[top + blank], "");
+    }
+    EXPECT_NE(pause.rows[24].find("More output follows - press C to Continue or Q to Quit"), std::string::npos);
+    const ScreenDump& after = run.snap(2);
+    if (c.continued) {
+      EXPECT_EQ(after.rows[0], number_text(7) + std::string(36, ' ') + number_text(8));
+      EXPECT_NE(after.rows[23].find("End of List"), std::string::npos);
+      EXPECT_NE(after.rows[24].find("Press any key to continue"), std::string::npos);
+    } else {
+      // Q ends the job at once: back at the device menu.
+      EXPECT_NE(after.rows[2].find("DEVICE SELECTION"), std::string::npos);
+    }
+  }
+}
+
+TEST(PrintE2E, InterruptedJobGoesOnWithTheNextAddress) {
+  const TestForm form = number_form(3);
+  struct Case {
+    std::string what, copies;
+    std::vector<unsigned> first, second;
+    unsigned current;  // "Current record" after the interruption
+  } cases[] = {
+      {"1 copy", "", {1, 2, 3}, positions(4, 10), 4},
+      // The rest of address 2's copies print with its fields.
+      {"2 copies, between two copies", "\"C\" \"2\" <RET> ", {1, 1, 2}, copies_of(positions(2, 10), 2), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintSetup setup(numbered_addresses(10), positions(1, 10), form);
+    std::vector<unsigned> second = c.second;
+    if (c.copies.empty() == false) second.erase(second.begin());  // one copy of 2 is printed
+    const QnbRun run = setup.run(std::string(k_enter) + c.copies + "\"P\" \"D\" \"OUT1\" <RET> ~<ESC> <SNAP> \"N\" <SNAP>" +
+                                 " \"D\" \"OUT2\" <RET> <RET> <SNAP> " + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[11].find("Do you want to continue printing (Y/n)?"), std::string::npos);
+    EXPECT_NE(run.snap(2).rows[23].find("Current record: " + std::string(c.current < 10 ? "    " : "   ") +
+                                        std::to_string(c.current)),
+              std::string::npos)
+        << run.snap(2).rows[23];
+    ExpectedPrint first(form), rest(form);
+    add_rows(first, c.first);
+    add_rows(rest, second);
+    EXPECT_EQ(setup.file("OUT1.OUT"), first.text);
+    EXPECT_EQ(setup.file("OUT2.OUT"), rest.text);
+    EXPECT_NE(run.snap(3).rows[15].find("Start at: 1"), std::string::npos);
+  }
+}
+
+TEST(PrintE2E, LeavingTheDeviceMenuAfterAnInterruptionRestoresTheStart) {
+  PrintSetup setup(numbered_addresses(10), positions(1, 10), number_form(3));
+  const QnbRun run = setup.run(std::string(k_enter) + "\"S\" \"2\" <RET> \"P\" \"D\" \"OUT1\" <RET> ~<ESC> \"N\" <ESC> <SNAP> " +
+                               k_leave);
+  EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+  EXPECT_NE(run.snap(1).rows[15].find("Start at: 2"), std::string::npos) << run.snap(1).rows[15];
+}
+
+TEST(PrintE2E, RefusedListsAndFiles) {
+  struct Case {
+    std::string what;
+    std::vector<unsigned> entries;
+    std::string keys, message;
+  } cases[] = {
+      {"an empty list", {}, "\"P\" <RET> <SNAP> <ESC> <ESC> \"N\" \"Y\" <RET>", "LIST is empty"},
+      {"a disk file that cannot be created", positions(1, 3), std::string(k_enter) + "\"P\" \"D\" \"BAD\" <RET> <SNAP> <ESC> <ESC> " + k_leave,
+       "Cannot create disk file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintSetup setup(numbered_addresses(3), c.entries, number_form(3));
+    // A name whose file cannot be made: a link into a directory that is not there.
+    std::filesystem::create_symlink(setup.dir / "missing" / "BAD.OUT", setup.dir / "BAD.OUT");
+    const QnbRun run = setup.run(c.keys);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[10].find(c.message), std::string::npos) << last_screen(run);
   }
 }
 
