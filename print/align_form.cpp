@@ -92,10 +92,13 @@ void align_form() {
       case '>':
         if (form.left_margin < k_max_margin) ++form.left_margin;
         changed = true;
+        // The next pattern shows the new margin: that is what aligning is for.
+        build_margin_text();
         break;
       case '<':
         if (form.left_margin > 0) --form.left_margin;
         changed = true;
+        build_margin_text();
         break;
       case 'F':
         if (printer_ready()) {

@@ -293,3 +293,154 @@ TEST(PrintE2E, RefusedListsAndFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TestAddress with_zip(const std::string& zip, const std::string& ext) {
+  TestAddress a{"Ann", "Lee", "1 Main St", "Springfield", "NY", zip, ext};
+  return a;
+}
+
+std::string zip_line(const std::string& zip_text, unsigned count) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%s %5u\r\n", zip_text.c_str(), count);
+  return text;
+}
+
+std::string total_line(unsigned total) {
+  char text[40];
+  std::snprintf(text, sizeof text, "\r\nTOTAL:     %5u\f", total);
+  return text;
+}
+
+TEST(ZipReportE2E, GroupsPagesAndTotalOnEachDevice) {
+  const std::vector<TestAddress> three_groups = {with_zip("12345", "6789"), with_zip("12345", "6789"),
+                                                 with_zip("12345", "0000"), with_zip("12345", ""),
+                                                 with_zip("12345", "")};
+  const std::string groups =
+      zip_line("12345-6789", 2) + zip_line("12345-0000", 1) + zip_line("12345     ", 2);
+  const std::string heading = "  TOVEL QUENBY PLUS\r\nZIPCODE FREQUENCY REPORT\r\n\r\n";
+  std::vector<TestAddress> by_fours;
+  for (unsigned i = 0; i < 12; ++i) by_fours.push_back(with_zip("1000" + std::to_string(i / 4), ""));
+  const auto distinct = [](unsigned n) {
+    std::vector<TestAddress> v;
+    for (unsigned i = 0; i < n; ++i) v.push_back(with_zip(std::to_string(20000 + i), ""));
+    return v;
+  };
+  const auto distinct_lines = [](unsigned from, unsigned to) {
+    std::string text;
+    for (unsigned i = from; i < to; ++i) text += zip_line(std::to_string(20000 + i) + "     ", 1);
+    return text;
+  };
+  struct Case {
+    std::string what;
+    std::vector<TestAddress> addresses;
+    std::string keys, output, expected;
+  } cases[] = {
+      {"Disk", three_groups, "\"D\" \"OUT1\" <RET>", "OUT1.OUT", groups + total_line(5)},
+      {"Printer", three_groups, "\"P\" \"Y\"", "LPT1.TXT", heading + groups + total_line(5)},
+      {"Laser: the total on a page of its own", three_groups, "\"L\" \"Y\"", "LPT1.TXT",
+       heading + groups + "\f" + total_line(5)},
+      {"start position 5, copies 3", by_fours, "\"D\" \"OUT1\" <RET>", "OUT1.OUT",
+       zip_line("10001     ", 4) + zip_line("10002     ", 4) + total_line(8)},
+      {"a page break after 60 lines", distinct(61), "\"D\" \"OUT1\" <RET>", "OUT1.OUT",
+       distinct_lines(0, 60) + "\f" + distinct_lines(60, 61) + total_line(61)},
+      {"Laser: a last page filled exactly", distinct(60), "\"L\" \"Y\"", "LPT1.TXT",
+       heading + distinct_lines(0, 60) + total_line(60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintSetup setup(c.addresses, positions(1, static_cast<unsigned>(c.addresses.size())), number_form(1), "Z   ");
+    setup.options.env = {{"QNB_LPT1", "file:" + (setup.dir / "LPT1.TXT").string()}};
+    const std::string settings = c.addresses.size() == 12 ? "\"S\" \"5\" <RET> \"C\" \"3\" <RET> " : "";
+    const QnbRun run = setup.run(std::string(k_enter) + settings + "\"Z\" " + c.keys + " <SNAP> <RET> " + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[10].find("Finished printing"), std::string::npos) << last_screen(run);
+    EXPECT_EQ(setup.file(c.output), c.expected);
+  }
+}
+
+TEST(ZipReportE2E, OnTheScreen) {
+  PrintSetup setup({with_zip("12345", "6789"), with_zip("12345", "")}, {1, 2}, number_form(1), "Z   ");
+  const QnbRun run = setup.run(std::string(k_enter) + "\"Z\" \"S\" <SNAP> <RET> " + k_leave);
+  EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+  const ScreenDump& s = run.snap(1);
+  EXPECT_EQ(s.rows[0], "12345-6789     1");
+  EXPECT_EQ(s.rows[1], "12345          1");
+  EXPECT_EQ(s.rows[2], "");
+  EXPECT_EQ(s.rows[3], "TOTAL:         2");
+  EXPECT_NE(s.rows[23].find("End of Zipcode Frequency List"), std::string::npos);
+}
+
+TEST(ZipReportE2E, ListNotSortedByZipCodeFirstIsRefused) {
+  for (const char* keys : {"    ", "LZ  "}) {
+    SCOPED_TRACE(keys);
+    PrintSetup setup({with_zip("12345", "")}, {1}, number_form(1), keys);
+    const QnbRun run = setup.run(std::string(k_enter) + "\"Z\" <SNAP> <ESC> " + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[10].find("LIST must be sorted by zipcode"), std::string::npos) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[2].find("PRINT MANAGER"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Align Form: the pattern before and after the changes (the new margin
+// shows at once), + ten times from 0 stopping at 9, > three times, and the
+// save question. The printer opened for
+// the pattern serves the print run that follows without a second question.
+TEST(AlignFormE2E, PatternSpacingAndTheSaveQuestion) {
+  TestForm form = number_form(3);
+  form.between = 0;
+  form.top_margin = 1;
+  form.lines_between = 1;
+  form.lines_per_page = 10;
+  struct Case {
+    std::string answer;
+    bool saved;
+  } cases[] = {{"\"Y\"", true}, {"\"N\"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    PrintSetup setup(numbered_addresses(3), positions(1, 3), form);
+    setup.options.env = {{"QNB_LPT1", "file:" + (setup.dir / "LPT1.TXT").string()}};
+    const std::string before = setup.file("LABELS.FRM");
+    std::string keys = std::string(k_enter) + "\"A\" \"A\" \"Y\" ";
+    for (int i = 0; i < 10; ++i) keys += "\"+\" ";
+    keys += "\">\" \">\" \">\" <SNAP> \"a\" <ESC> <SNAP> " + c.answer + " <SNAP> ";
+    if (c.saved) keys += "<RET> ";  // "Form saved"
+    keys += "\"P\" \"P\" <SNAP> <RET> ";
+    const QnbRun run = setup.run(keys + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    const ScreenDump& align = run.snap(1);
+    EXPECT_NE(align.rows[3].find("ALIGN FORM"), std::string::npos);
+    EXPECT_EQ(align.rows[20].substr(21), "Number of spaces between labels:   9");
+    EXPECT_EQ(align.rows[21].substr(21), "Number of spaces in left margin:   3");
+    EXPECT_NE(run.snap(2).rows[11].find("Do you want to save the new specifications (N/y)?"), std::string::npos);
+    std::string expected_form = before;
+    if (c.saved) {
+      expected_form[43] = '9';
+      expected_form.replace(50, 2, "03");
+      EXPECT_NE(run.snap(3).rows[10].find("Form saved"), std::string::npos);
+    }
+    EXPECT_EQ(setup.file("LABELS.FRM"), expected_form);
+    // No readiness question before the run: the box says the job is done.
+    EXPECT_NE(run.snap(4).rows[10].find("Finished printing"), std::string::npos)
+        << last_screen(run);
+
+    const std::string old_line = std::string(24, 'X') + "\r\n";
+    const std::string new_line = "   " + std::string(8, 'X') + std::string(9, ' ') + std::string(8, 'X') +
+                                 std::string(9, ' ') + std::string(8, 'X') + "\r\n";
+    TestForm used = form;
+    used.between = 9;
+    used.left_margin = 3;
+    ExpectedPrint labels(used);
+    labels.empty_lines(1);
+    add_rows(labels, {1, 2, 3});
+    EXPECT_EQ(setup.file("LPT1.TXT"), "\r\n" + old_line + old_line + "\r\n\f" + "\r\n" + new_line + new_line +
+                                          "\r\n\f" + labels.text);
+  }
+}
+
+}  // namespace
