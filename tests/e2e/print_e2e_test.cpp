@@ -444,3 +444,41 @@ TEST(AlignFormE2E, PatternSpacingAndTheSaveQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quick Print of the address on the Display screen: copies 1 shows no
+// progress and leaves two positions blank; copies 3 fill the row and show
+// the total 3. The device menu stays until ESC.
+TEST(QuickPrintE2E, FromTheAddressDisplay) {
+  const TestForm form = number_form(3);
+  struct Case {
+    std::string copies;
+    std::vector<unsigned> labels;
+    std::string status;  // row 10 after the first row
+  } cases[] = {
+      {"", {2}, ""},
+      {"\"C\" \"3\" <RET> ", {2, 2, 2}, status_line(3, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    PrintSetup setup(numbered_addresses(3), positions(1, 3), form);
+    const std::string list_before = setup.file("NAMES.LST");
+    const QnbRun run = setup.run("\"A\" \"D\" <DOWN> <F6> <RET> \"Y\" <SNAP> " + c.copies +
+                                 "\"P\" \"D\" \"QP\" <RET> <SNAP> ~\"x\" <SNAP> <RET> <SNAP> <ESC> <ESC> <SNAP> <ESC> <ESC> <ESC> \"N\" \"Y\" <RET>");
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[2].find("QUICK PRINT"), std::string::npos) << last_screen(run);
+    EXPECT_EQ(run.snap(2).rows[9], c.status);
+    EXPECT_NE(run.snap(3).rows[10].find("Finished printing"), std::string::npos);
+    EXPECT_NE(run.snap(4).rows[2].find("DEVICE SELECTION"), std::string::npos);
+    EXPECT_NE(run.snap(4).rows[19].find("Quick Print"), std::string::npos);
+    // Back on the address screen, address 2 still shown.
+    EXPECT_NE(run.snap(5).rows[6].find("[Last2 "), std::string::npos);
+    ExpectedPrint expected(form);
+    add_rows(expected, c.labels);
+    EXPECT_EQ(setup.file("QP.OUT"), expected.text);
+    EXPECT_EQ(setup.file("NAMES.LST"), list_before);
+  }
+}
+
+}  // namespace
