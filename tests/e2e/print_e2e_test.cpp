@@ -482,3 +482,56 @@ TEST(QuickPrintE2E, FromTheAddressDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paper out after the first row: the question before the next line. Y stops
+// the run with the first row printed; N asks again while the trouble lasts
+// and goes on when it is gone.
+TEST(PrinterTroubleE2E, PaperOutDuringARun) {
+  const TestForm form = number_form(3);
+  struct Case {
+    std::string answers;
+    std::vector<unsigned> labels;
+    int questions;
+  } cases[] = {
+      {"\"Y\"", {1, 2, 3}, 1},
+      {"\"N\" <SNAP> <LPT1:90> \"N\"", positions(1, 6), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    PrintSetup setup(numbered_addresses(6), positions(1, 6), form);
+    setup.options.env = {{"QNB_LPT1", "file:" + (setup.dir / "LPT1.TXT").string()}};
+    const QnbRun run =
+        setup.run(std::string(k_enter) + "\"P\" \"P\" \"Y\" <LPT1:B0> <SNAP> " + c.answers + " <SNAP> <RET> " + k_leave);
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    for (int q = 1; q <= c.questions; ++q) {
+      EXPECT_NE(run.snap(static_cast<size_t>(q)).rows[11].find("Do you want to stop printing (N/y)?"), std::string::npos)
+          << q;
+      EXPECT_NE(run.snap(static_cast<size_t>(q)).header.find("bells " + std::to_string(q)), std::string::npos);
+    }
+    EXPECT_NE(run.snap(static_cast<size_t>(c.questions + 1)).rows[10].find("Finished printing"), std::string::npos);
+    ExpectedPrint expected(form);
+    add_rows(expected, c.labels);
+    EXPECT_EQ(setup.file("LPT1.TXT"), expected.text);
+  }
+}
+
+// A print command that takes a little and then fails: its message is shown,
+// "Finished printing" is not, and the database, list and form are as they were.
+TEST(PrinterTroubleE2E, PrintCommandThatExitsEarly) {
+  PrintSetup setup(numbered_addresses(6), positions(1, 6), number_form(3));
+  const std::string taken = (setup.dir / "TAKEN.TXT").string();
+  setup.options.env = {{"QNB_LPT1", "|head -c 10 >" + taken + "; echo printer gone >&2; exit 1"}};
+  const std::string db = setup.file("MAIL.QN1"), list = setup.file("NAMES.LST"), form = setup.file("LABELS.FRM");
+  const QnbRun run = setup.run(std::string(k_enter) + "\"P\" \"P\" \"Y\" <SNAP> <ESC> " + k_leave);
+  EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+  EXPECT_TRUE(run.shows("printer gone")) << last_screen(run);
+  EXPECT_FALSE(run.shows("Finished printing"));
+  EXPECT_EQ(read_text_file(taken).size(), 10u);
+  EXPECT_EQ(setup.file("MAIL.QN1"), db);
+  EXPECT_EQ(setup.file("NAMES.LST"), list);
+  EXPECT_EQ(setup.file("LABELS.FRM"), form);
+}
+
+}  // namespace
