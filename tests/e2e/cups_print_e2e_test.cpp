@@ -113,78 +113,101 @@ TEST_F(CupsPrintE2E, FormFeedsAndFullPages) {
 
 namespace {
 
-// A Letter sheet of 30 labels of 2 5/8 x 1 inch, 3 across and 10 down, with
-// a top margin of 1/2 inch, side margins of 3/16 inch and a pitch of
-// 2 3/4 x 1 inch; printed at 10 characters and 6 lines an inch with the page
-// options of the documentation.
-constexpr double k_sheet_left = 13.5, k_sheet_top = 36, k_pitch_x = 198, k_pitch_y = 72;
-constexpr double k_label_width = 189, k_label_height = 72;
+// A sheet of labels: its page, the first label's top left corner, the
+// labels' pitch and size (points), and how many stand across and down.
+struct LabelSheet {
+  const char* form;        // bundled form file
+  const char* lp_options;  // as docs/printing.md gives them
+  double page_width, page_height;
+  double left, top, pitch_x, pitch_y, width, height;
+  unsigned across, down;
+};
 
-TestForm letter_30_form() {
-  TestForm f;
-  f.across = 3;
-  f.between = 0;
-  f.width = 27;
-  f.left_margin = 2;
-  f.lines_per_page = 60;
-  f.layout = {" FFFFFFFFFF LLLLLLLLLLLLLL", " 1111111111111111111111111", " CCCCCCCCCCCCCC ZZZZZ", "", "", ""};
-  return f;
+constexpr double k_mm = 72 / 25.4;
+
+// Letter, 30 labels of 2 5/8 x 1 inch: top margin 1/2 inch, side margins
+// 3/16 inch, pitch 2 3/4 x 1 inch. A4, 14 labels of 99.1 x 38.1 mm: top
+// margin 15.15 mm, side margin 4.65 mm, pitch 101.6 x 38.1 mm.
+const LabelSheet k_sheets[] = {
+    {"LETTER30.FRM",
+     " -o media=Letter -o document-format=text/plain -o cpi=10 -o lpi=6 -o page-left=0 -o page-right=0"
+     " -o page-top=36 -o page-bottom=0",
+     612, 792, 13.5, 36, 198, 72, 189, 72, 3, 10},
+    {"A4-14.FRM",
+     " -o media=A4 -o document-format=text/plain -o cpi=10 -o lpi=6 -o page-left=0 -o page-right=0"
+     " -o page-top=43 -o page-bottom=0",
+     595, 842, 4.65 * k_mm, 15.15 * k_mm, 101.6 * k_mm, 38.1 * k_mm, 99.1 * k_mm, 38.1 * k_mm, 2, 7},
+};
+
+// The bundled forms are made beside the help file of the build.
+std::filesystem::path bundled_form(const char* name) {
+  return std::filesystem::path(QNB_HELP_FILE).parent_path() / "forms" / name;
 }
 
-const char* const k_lp_options =
-    " -o document-format=text/plain -o cpi=10 -o lpi=6 -o page-left=0 -o page-right=0 -o page-top=36"
-    " -o page-bottom=0";
-
-TEST_F(CupsPrintE2E, ListOnLetterLabelsThroughLp) {
-  const unsigned count = 33;  // a full sheet and three labels of the next
-  TempDir dir;
+TEST_F(CupsPrintE2E, ListOnBundledLabelSheetsThroughLp) {
+  const unsigned count = 33;
   std::vector<TestAddress> addresses;
-  for (unsigned i = 1; i <= count; ++i)
+  std::vector<unsigned> entries;
+  for (unsigned i = 1; i <= count; ++i) {
     addresses.push_back({"Ann" + std::to_string(i), "Lee" + std::to_string(i), "Main" + std::to_string(i),
                          "Town" + std::to_string(i), "NY", std::to_string(10000 + i), ""});
-  write_address_database(dir.path, "MAIL", addresses);
-  std::vector<unsigned> entries;
-  for (unsigned i = 1; i <= count; ++i) entries.push_back(i);
-  write_list_file(dir.path, "NAMES", "MAIL", entries);
-  write_form_file(dir.path, "LETTER30", letter_30_form());
-
-  const std::string title = printer.new_title();
-  QnbOptions options;
-  options.args = {"mail"};
-  options.env = {{"QNB_LPT1", std::string("|lp -d ") + CupsPdfPrinter::queue + " -t " + title + k_lp_options}};
-  const QnbRun run = run_qnb_in(dir.path, "\"P\" <RET> <RET> \"Y\" \"P\" \"P\" \"Y\" <SNAP> <RET> <ESC> <ESC> \"N\" \"Y\" <RET>",
-                                options);
-  ASSERT_EQ(run.exit_code, 0);
-  ASSERT_TRUE(run.shows("Finished printing"));
-
-  std::string why;
-  const auto pdf = printer.wait_for_pdf(title, &why);
-  ASSERT_TRUE(pdf.has_value()) << why;
-  const auto text = read_pdf_text(*pdf);
-  ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(text->pages, 2);
-
-  // Every word belongs to one address; it must lie inside that address's label.
-  std::vector<int> words_of(count + 1, 0);
-  for (const PdfWord& w : text->words) {
-    // Ann7, Lee7, Main7, Town7 and the zip code 10007 are address 7's.
-    unsigned long n = 0;
-    for (const char* prefix : {"Ann", "Lee", "Main", "Town"})
-      if (w.text.rfind(prefix, 0) == 0) n = std::stoul(w.text.substr(std::strlen(prefix)));
-    if (n == 0 && !w.text.empty() && std::isdigit(static_cast<unsigned char>(w.text[0])))
-      n = std::stoul(w.text) - 10000;
-    ASSERT_TRUE(n >= 1 && n <= count) << w.text;
-    ++words_of[n];
-    const unsigned slot = static_cast<unsigned>((n - 1) % 30);
-    const double left = k_sheet_left + (slot % 3) * k_pitch_x, top = k_sheet_top + (slot / 3) * k_pitch_y;
-    SCOPED_TRACE(w.text);
-    EXPECT_EQ(w.page, static_cast<int>((n - 1) / 30 + 1));
-    EXPECT_GE(w.x_min, left);
-    EXPECT_LE(w.x_max, left + k_label_width);
-    EXPECT_GE(w.y_min, top);
-    EXPECT_LE(w.y_max, top + k_label_height);
+    entries.push_back(i);
   }
-  for (unsigned n = 1; n <= count; ++n) EXPECT_EQ(words_of[n], 5) << "address " << n;
+  for (const LabelSheet& sheet : k_sheets) {
+    SCOPED_TRACE(sheet.form);
+    TempDir dir;
+    write_address_database(dir.path, "MAIL", addresses);
+    write_list_file(dir.path, "NAMES", "MAIL", entries);
+    ASSERT_TRUE(std::filesystem::exists(bundled_form(sheet.form))) << bundled_form(sheet.form);
+    std::filesystem::copy_file(bundled_form(sheet.form), dir / sheet.form);
+
+    const std::string title = printer.new_title();
+    QnbOptions options;
+    options.args = {"mail"};
+    options.env = {{"QNB_LPT1", std::string("|lp -d ") + CupsPdfPrinter::queue + " -t " + title + sheet.lp_options}};
+    const QnbRun run = run_qnb_in(
+        dir.path, "\"P\" <RET> <RET> \"Y\" \"P\" \"P\" \"Y\" <SNAP> <RET> <ESC> <ESC> \"N\" \"Y\" <RET>", options);
+    ASSERT_EQ(run.exit_code, 0);
+    ASSERT_TRUE(run.shows("Finished printing"));
+
+    std::string why;
+    const auto pdf = printer.wait_for_pdf(title, &why);
+    ASSERT_TRUE(pdf.has_value()) << why;
+    const auto text = read_pdf_text(*pdf);
+    ASSERT_TRUE(text.has_value());
+    const unsigned per_page = sheet.across * sheet.down;
+    EXPECT_EQ(text->pages, static_cast<int>((count + per_page - 1) / per_page));
+    EXPECT_NEAR(text->page_width, sheet.page_width, 1);
+    EXPECT_NEAR(text->page_height, sheet.page_height, 1);
+
+    // Every word lies inside a label; Ann7, Lee7, Main7, Town7 and the zip
+    // code 10007 inside address 7's.
+    std::vector<int> words_of(count + 1, 0);
+    for (const PdfWord& w : text->words) {
+      SCOPED_TRACE(w.text);
+      const auto inside = [&](unsigned slot) {
+        const double left = sheet.left + (slot % sheet.across) * sheet.pitch_x;
+        const double top = sheet.top + (slot / sheet.across) * sheet.pitch_y;
+        return w.x_min >= left && w.x_max <= left + sheet.width && w.y_min >= top && w.y_max <= top + sheet.height;
+      };
+      unsigned long n = 0;
+      for (const char* prefix : {"Ann", "Lee", "Main", "Town"})
+        if (w.text.rfind(prefix, 0) == 0) n = std::stoul(w.text.substr(std::strlen(prefix)));
+      if (n == 0 && std::isdigit(static_cast<unsigned char>(w.text[0]))) n = std::stoul(w.text) - 10000;
+      if (n == 0) {
+        bool in_some = false;
+        for (unsigned slot = 0; slot < per_page; ++slot) in_some = in_some || inside(slot);
+        EXPECT_TRUE(in_some) << w.x_min << "," << w.y_min;
+        continue;
+      }
+      ASSERT_LE(n, count);
+      ++words_of[n];
+      EXPECT_EQ(w.page, static_cast<int>((n - 1) / per_page + 1));
+      EXPECT_TRUE(inside(static_cast<unsigned>((n - 1) % per_page))) << w.x_min << "," << w.y_min << " " << w.x_max
+                                                                       << "," << w.y_max;
+    }
+    for (unsigned n = 1; n <= count; ++n) EXPECT_EQ(words_of[n], 5) << "address " << n;
+  }
 }
 
 }  // namespace
