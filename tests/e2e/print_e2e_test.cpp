@@ -535,3 +535,31 @@ TEST(PrinterTroubleE2E, PrintCommandThatExitsEarly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last-name key file is closed while the Print Manager runs (the print
+// command looks at qnb's open files) and opened again on leaving; when it is
+// gone by then, the program ends.
+TEST(PrintManagerE2E, KeyFileClosedWhileItRunsAndReopenedAfter) {
+  struct Case {
+    std::string what, command;
+    int exit_code;
+  } cases[] = {
+      {"reopened", "ls -l /proc/$PPID/fd > FDS.TXT; cat > /dev/null", 0},
+      {"gone", "ls -l /proc/$PPID/fd > FDS.TXT; rm MAIL.QN2; cat > /dev/null", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintSetup setup(numbered_addresses(3), positions(1, 3), number_form(3));
+    setup.options.env = {{"QNB_LPT1", "|cd " + setup.dir.path.string() + " && " + c.command}};
+    const QnbRun run = setup.run(std::string(k_enter) + "\"P\" \"P\" \"Y\" <RET> <ESC> <SNAP> <ESC> \"N\" \"Y\" <RET>");
+    EXPECT_EQ(run.exit_code, c.exit_code) << last_screen(run);
+    const std::string fds = setup.file("FDS.TXT");
+    EXPECT_NE(fds.find("MAIL.QN1"), std::string::npos) << fds;
+    EXPECT_EQ(fds.find("MAIL.QN2"), std::string::npos) << fds;
+    EXPECT_EQ(run.shows("Cannot reopen database file #2"), c.exit_code == 255);
+  }
+}
+
+}  // namespace
