@@ -563,3 +563,23 @@ TEST(PrintManagerE2E, KeyFileClosedWhileItRunsAndReopenedAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// (49 + 1) lines x 8 across x (78 + 0 + 2) columns: a row buffer of exactly
+// 32,000 bytes, the largest a form may have.
+TEST(PrintE2E, FormOfTheLargestSizePrints) {
+  TestForm form = number_form(8);
+  form.between = 0;
+  form.width = 78;
+  form.layout.resize(49);
+  PrintSetup setup(numbered_addresses(9), positions(1, 9), form);
+  const QnbRun run = setup.run(std::string(k_enter) + "\"P\" \"D\" \"OUT1\" <RET> <SNAP> <RET> " + k_leave);
+  EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+  EXPECT_NE(run.snap(1).rows[10].find("Finished printing"), std::string::npos) << last_screen(run);
+  ExpectedPrint expected(form);
+  add_rows(expected, positions(1, 9));
+  EXPECT_EQ(setup.file("OUT1.OUT"), expected.text);
+}
+
+}  // namespace
