@@ -3,6 +3,7 @@
 #include "platform/printer_port.h"
 #include "print/form_manager.h"
 #include "print/label_render.h"
+#include "print/print_manager_state.h"
 #include "print/printer.h"
 
 FormSpec current_form;
@@ -13,5 +14,6 @@ void reset_print_state() {
   label_run = LabelRun{};
   reset_printer_state();
   reset_form_manager_state();
+  reset_print_manager_state();
   reset_printer_port_state();
 }

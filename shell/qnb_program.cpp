@@ -16,6 +16,7 @@
 #include "platform/dos_file.h"
 #include "platform/video.h"
 #include "print/form_manager.h"
+#include "print/print_manager.h"
 #include "print/print_state.h"
 #include "print/quick_print.h"
 #include "shell/macro.h"
@@ -52,7 +53,7 @@ constexpr MainMenuEntry k_main_menu[] = {
     {'A', "Address Manager", 6, run_address_manager},
     {'L', "List Manager", 8, list_manager},
     {'F', "Form Manager", 10, form_manager},
-    {'P', "Print Manager", 12, nullptr},
+    {'P', "Print Manager", 12, print_manager},
     {'T', "Transfer Manager", 14, transfer_manager},
     {'S', "Special Functions", 16, special_functions_menu},
     {key::esc, "ESC to Quit", 18, nullptr},
