@@ -343,8 +343,9 @@ TEST(AddressE2E, ModifyKeysAndTheirMessages) {
   TempDir dir;
   build_database(dir.path, people(2));
   const QnbRun run = run_qnb_in(dir.path,
-                                // Typing, then F6: the typed text is no longer a change.
-                                "\"A\" \"M\" \"x\" <F6> <END> <SNAP> <ESC>"
+                                // Typing, then Quick Print (no forms here: its menu, left
+                                // with ESC): the typed text is no longer a change.
+                                "\"A\" \"M\" \"x\" <F6> <ESC> <ESC> <END> <SNAP> <ESC>"
                                 " <F9> <SNAP> <ESC>"
                                 // Unsaved edits: N stays, Y leaves.
                                 " \"y\" <ESC> <SNAP> \"N\" \"y\" <ESC> \"Y\""
