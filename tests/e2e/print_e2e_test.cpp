@@ -583,3 +583,38 @@ TEST(PrintE2E, FormOfTheLargestSizePrints) {
 }
 
 }  // namespace
+
+namespace {
+
+bool dump_shows(const ScreenDump& d, const std::string& text) {
+  for (const std::string& row : d.rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Quick Print from the display of a list's addresses: the list stays open
+// for the display (F3 steps on to the next entry afterwards) and unchanged.
+TEST(QuickPrintE2E, FromTheListDisplay) {
+  const TestForm form = number_form(3);
+  struct Case {
+    std::string copies;
+    std::vector<unsigned> labels;
+  } cases[] = {{"", {3}}, {"\"C\" \"3\" <RET> ", {3, 3, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    PrintSetup setup(numbered_addresses(3), {3, 1, 2}, form);
+    const std::string list_before = setup.file("NAMES.LST");
+    const QnbRun run = setup.run("\"L\" \"D\" <RET> <F6> <RET> \"Y\" <SNAP> " + c.copies +
+                                 "\"P\" \"D\" \"QL\" <RET> <RET> <ESC> <ESC> <SNAP> <F3> <SNAP> <ESC> <ESC> <ESC> \"N\" \"Y\" <RET>");
+    EXPECT_EQ(run.exit_code, 0) << last_screen(run);
+    EXPECT_NE(run.snap(1).rows[2].find("QUICK PRINT"), std::string::npos) << last_screen(run);
+    ExpectedPrint expected(form);
+    add_rows(expected, c.labels);
+    EXPECT_EQ(setup.file("QL.OUT"), expected.text);
+    EXPECT_TRUE(dump_shows(run.snap(2), "[Last3 ")) << last_screen(run);
+    EXPECT_TRUE(dump_shows(run.snap(3), "[Last1 ")) << last_screen(run);
+    EXPECT_EQ(setup.file("NAMES.LST"), list_before);
+  }
+}
+
+}  // namespace
