@@ -7,6 +7,7 @@
 #include "db/db_state.h"
 #include "shell/field_editor.h"
 #include "shell/messages.h"
+#include "shell/screen.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -135,4 +136,21 @@ void browse_find(Browser& b) {
   restore(b, s);
   show_error("No addresses match find criteria");
   *b.mode = k_browse;
+}
+
+bool browse_step_key(Browser& b, KeyCode k, const char* label) {
+  switch (k) {
+    case key::f1:
+    case key::ctrl('A'): browse_first(b); return true;
+    case key::f2:
+    case key::ctrl('Z'): browse_last(b); return true;
+    case key::f3:
+    case key::down: browse_next(b); return true;
+    case key::f4:
+    case key::up: browse_previous(b); return true;
+    case key::f7: browse_goto(b, label); return true;
+    case key::f8:
+    case key::ctrl('F'): browse_find(b); return true;
+    default: return false;
+  }
 }

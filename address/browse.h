@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
 #include "shell/address_form.h"
 
 // cur is the current number (an address number or a list position); mode is
@@ -37,6 +38,9 @@ void browse_previous(Browser& b);
 // label: "Address" or "Position".
 void browse_goto(Browser& b, const char* label);
 void browse_find(Browser& b);
+// The stepping keys every browse screen shares (F1-F4 and their Ctrl and
+// arrow forms, F7 Goto with label, F8 Find); false when k is none of them.
+bool browse_step_key(Browser& b, KeyCode k, const char* label);
 
 // The fetched form goes on the screen; the form it replaces becomes the ditto.
 void show_fetched(Browser& b);

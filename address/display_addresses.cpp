@@ -83,17 +83,6 @@ bool display_addresses(bool modify) {
     entry_modified = false;
     const KeyCode k = edit_fields(form.data(), k_form_size, keys);
     switch (k) {
-      case key::f1:
-      case key::ctrl('A'): browse_first(b); break;
-      case key::f2:
-      case key::ctrl('Z'): browse_last(b); break;
-      case key::f3:
-      case key::down: browse_next(b); break;
-      case key::f4:
-      case key::up: browse_previous(b); break;
-      case key::f7: browse_goto(b, "Address"); break;
-      case key::f8:
-      case key::ctrl('F'): browse_find(b); break;
       case key::f6:
         if (!address_shown()) {
           show_error("Select an address before printing");
@@ -170,7 +159,7 @@ bool display_addresses(bool modify) {
         }
         address_rules = false;
         return changed;
-      default: break;
+      default: browse_step_key(b, k, "Address"); break;
     }
     show_address_number(current_address);
   }

@@ -63,17 +63,6 @@ uint16_t run_add_screen(uint16_t count) {
   for (;;) {
     const KeyCode k = edit_fields(form.data(), k_form_size, keys);
     switch (k) {
-      case key::f1:
-      case key::ctrl('A'): browse_first(b); break;
-      case key::f2:
-      case key::ctrl('Z'): browse_last(b); break;
-      case key::f3:
-      case key::down: browse_next(b); break;
-      case key::f4:
-      case key::up: browse_previous(b); break;
-      case key::f7: browse_goto(b, "Address"); break;
-      case key::f8:
-      case key::ctrl('F'): browse_find(b); break;
       case key::f6:
       case key::ctrl('S'):
         if (number == 0) {
@@ -110,7 +99,7 @@ uint16_t run_add_screen(uint16_t count) {
         break;
       case key::end:
       case key::esc: address_rules = false; return count;
-      default: break;
+      default: browse_step_key(b, k, "Address"); break;
     }
     show_address_number(number);
   }

@@ -88,17 +88,6 @@ void display_list() {
   for (;;) {
     const KeyCode k = edit_fields(form.data(), k_form_size, keys);
     switch (k) {
-      case key::f1:
-      case key::ctrl('A'): browse_first(b); break;
-      case key::f2:
-      case key::ctrl('Z'): browse_last(b); break;
-      case key::f3:
-      case key::down: browse_next(b); break;
-      case key::f4:
-      case key::up: browse_previous(b); break;
-      case key::f7: browse_goto(b, "Position"); break;
-      case key::f8:
-      case key::ctrl('F'): browse_find(b); break;
       case key::f5:
       case key::ctrl('R'):
         // A removed entry stays on the screen as a blank form: nothing is
@@ -180,7 +169,7 @@ void display_list() {
         address_rules = false;
         close_list();
         return;
-      default: break;
+      default: browse_step_key(b, k, "Position"); break;
     }
     shown = entry_at(position);
     show_position(position, shown);
