@@ -71,8 +71,8 @@ std::vector<AddressForm> make_addresses() {
 FormSpec letter_form() {
   FormSpec f;
   clear_form(f);
-  std::memcpy(f.spec_text, "3027000602" "6000", k_spec_chars);
-  convert_spec_numbers(f);
+  std::memcpy(f.size_text, "3027000602" "6000", k_size_chars);
+  convert_size_numbers(f);
   allocate_layout(f);
   const char* rows[6] = {" @T F M. L", " @1", " @2", " @3", " @C, S ZZZZZZZZZ", ""};
   for (int r = 0; r < 6; ++r) std::memcpy(f.layout.get() + r * 27, rows[r], std::strlen(rows[r]));

@@ -116,8 +116,8 @@ void align_form() {
                  "NY") != 'Y')
     return;
   show_status("Saving changes made to form ...");
-  form.spec_text[k_spec_field[1].offset] = static_cast<char>('0' + form.spaces_between);
-  write_spec_number(form, 5, form.left_margin);
+  form.size_text[k_size_field[1].offset] = static_cast<char>('0' + form.spaces_between);
+  write_size_number(form, 5, form.left_margin);
   save_form();
   show_status("");
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t k_form_mark = 20;
 constexpr size_t k_lock_at = 1;
 constexpr size_t k_description_at = 2;
-constexpr size_t k_spec_at = 42;
+constexpr size_t k_sizes_at = 42;
 
 bool has_extension(const std::string& name) {
   const size_t slash = name.find_last_of("\\/:");
@@ -31,7 +31,7 @@ std::string base_name(const std::string& path) {
 
 }  // namespace
 
-int read_spec_number(const char* text, int width) {
+int read_size_number(const char* text, int width) {
   int i = 0;
   while (i < width && text[i] == ' ') ++i;
   int value = 0;
@@ -39,15 +39,15 @@ int read_spec_number(const char* text, int width) {
   return value;
 }
 
-void convert_spec_numbers(FormSpec& f) {
+void convert_size_numbers(FormSpec& f) {
   int* const targets[8] = {&f.forms_across,   &f.spaces_between, &f.spaces_across, &f.lines_between,
                            &f.lines_per_form, &f.left_margin,    &f.lines_per_page, &f.top_margin};
-  for (int i = 0; i < 8; ++i) *targets[i] = read_spec_number(f.spec_text + k_spec_field[i].offset, k_spec_field[i].width);
+  for (int i = 0; i < 8; ++i) *targets[i] = read_size_number(f.size_text + k_size_field[i].offset, k_size_field[i].width);
 }
 
-void write_spec_number(FormSpec& f, int field, int value) {
-  const SpecField& s = k_spec_field[field];
-  char* at = f.spec_text + s.offset;
+void write_size_number(FormSpec& f, int field, int value) {
+  const SizeField& s = k_size_field[field];
+  char* at = f.size_text + s.offset;
   if (value < 0) value = 0;
   if (s.width == 1) {
     at[0] = static_cast<char>('0' + value % 10);
@@ -55,7 +55,7 @@ void write_spec_number(FormSpec& f, int field, int value) {
     at[0] = static_cast<char>('0' + value / 10 % 10);
     at[1] = static_cast<char>('0' + value % 10);
   }
-  convert_spec_numbers(f);
+  convert_size_numbers(f);
 }
 
 long form_row_buffer_size(const FormSpec& f) {
@@ -65,10 +65,10 @@ long form_row_buffer_size(const FormSpec& f) {
 void clear_form(FormSpec& f) {
   f.name.clear();
   std::memset(f.description, ' ', sizeof f.description);
-  std::memset(f.spec_text, ' ', sizeof f.spec_text);
+  std::memset(f.size_text, ' ', sizeof f.size_text);
   f.lock = 0;
   f.layout.reset();
-  convert_spec_numbers(f);
+  convert_size_numbers(f);
 }
 
 bool allocate_layout(FormSpec& f) {
@@ -93,9 +93,9 @@ FormRead decode_form(const uint8_t* bytes, size_t size, FormSpec* f) {
   }
   for (int i = k_description_width - 1; i >= 0 && static_cast<unsigned char>(f->description[i]) < ' '; --i)
     f->description[i] = ' ';
-  std::memcpy(f->spec_text, bytes + k_spec_at, k_spec_chars);
-  convert_spec_numbers(*f);
-  // Numbers the specification screen refuses would make the Print Manager's
+  std::memcpy(f->size_text, bytes + k_sizes_at, k_size_chars);
+  convert_size_numbers(*f);
+  // Numbers the form screen refuses would make the Print Manager's
   // buffers wrong; no saved form holds them.
   if (f->forms_across < 1 || f->spaces_across < 1 || f->spaces_across > 78 || f->lines_per_form < 1 ||
       form_row_buffer_size(*f) > k_max_row_buffer)
@@ -114,7 +114,7 @@ std::string encode_form(const FormSpec& f) {
   out += static_cast<char>(k_form_mark);
   out += static_cast<char>(f.lock);
   out.append(f.description, k_description_width);
-  out.append(f.spec_text, k_spec_chars);
+  out.append(f.size_text, k_size_chars);
   if (f.layout) out.append(f.layout.get(), n);
   return out;
 }

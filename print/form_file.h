@@ -1,7 +1,7 @@
 // Label forms: the FormSpec record, its ".FRM" file codec, and choosing,
 // loading and saving a form.
 //
-// File: mark 20, lock, 40 description characters, the 14 specification
+// File: mark 20, lock, 40 description characters, the 14 size
 // characters as typed (1+1+2+2+2+2+2+2), then H rows of W layout characters.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 constexpr size_t k_form_header_size = 56;
 constexpr int k_description_width = 40;
-constexpr int k_spec_chars = 14;
+constexpr int k_size_chars = 14;
 constexpr long k_max_row_buffer = 32000;
 
 struct FormSpec {
@@ -21,7 +21,7 @@ struct FormSpec {
   // The eight numbers as typed: across, between (one character each), then
   // six of two characters: spaces across, lines between, lines per form,
   // left margin, lines per page, top margin.
-  char spec_text[k_spec_chars];
+  char size_text[k_size_chars];
   int forms_across = 0;
   int spaces_between = 0;
   int spaces_across = 0;  // W
@@ -34,20 +34,20 @@ struct FormSpec {
   std::unique_ptr<char[]> layout;  // H x W, row after row
 };
 
-// Offsets and widths of the eight numbers inside spec_text.
-struct SpecField {
+// Offsets and widths of the eight numbers inside size_text.
+struct SizeField {
   int offset;
   int width;
 };
-constexpr SpecField k_spec_field[8] = {{0, 1}, {1, 1}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
+constexpr SizeField k_size_field[8] = {{0, 1}, {1, 1}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
 
 // A number field: leading blanks, then digits up to the first other
 // character. A minus sign is not a digit, so "-5" reads as 0.
-int read_spec_number(const char* text, int width);
-// Sets the eight numbers from spec_text.
-void convert_spec_numbers(FormSpec& form);
+int read_size_number(const char* text, int width);
+// Sets the eight numbers from size_text.
+void convert_size_numbers(FormSpec& form);
 // Two digits with a leading zero (what the program writes when it makes a value).
-void write_spec_number(FormSpec& form, int field, int value);
+void write_size_number(FormSpec& form, int field, int value);
 
 // (H + 1) x across x (W + between + 2) in 32 bits: the Print Manager's row buffer.
 long form_row_buffer_size(const FormSpec& form);

@@ -1,5 +1,5 @@
 // The FORM MANAGER: creating, modifying, printing and erasing forms, with
-// the specification screen and the layout editor.
+// the form screen and the layout editor.
 #include "print/form_manager.h"
 
 #include <algorithm>
@@ -25,11 +25,11 @@ namespace {
 
 int form_menu_selection = 0;
 
-// The specification screen's buffer: name, description, the 14 characters.
+// The form screen's buffer: name, description, the 14 characters.
 constexpr int k_name_width = 8;
-constexpr int k_screen_chars = k_name_width + k_description_width + k_spec_chars;  // 62
+constexpr int k_screen_chars = k_name_width + k_description_width + k_size_chars;  // 62
 
-const char* const k_spec_labels[10] = {
+const char* const k_size_labels[10] = {
     "Name of form ----> [        ]",
     "Description -----> [                                        ]",
     "Number of forms across ------------> [ ]",
@@ -42,8 +42,8 @@ const char* const k_spec_labels[10] = {
     "Number of lines in top margin -----> [  ]",
 };
 
-void draw_specification_screen(const char* buffer) {
-  help_context = help_screen::form_specification;
+void draw_form_screen(const char* buffer) {
+  help_context = help_screen::form_screen;
   clear_screen();
   put_text(1, 31, "FORM SPECIFICATION");
   put_text(2, 31, std::string(18, static_cast<char>(205)));
@@ -52,11 +52,11 @@ void draw_specification_screen(const char* buffer) {
   t.field[1] = FieldSpec{4, 36, k_name_width, 0};
   t.field[2] = FieldSpec{6, 36, k_description_width, k_name_width};
   for (int i = 0; i < 8; ++i)
-    t.field[3 + i] = FieldSpec{8 + 2 * i, 54, k_spec_field[i].width, k_name_width + k_description_width + k_spec_field[i].offset};
+    t.field[3 + i] = FieldSpec{8 + 2 * i, 54, k_size_field[i].width, k_name_width + k_description_width + k_size_field[i].offset};
   t.total_length = k_screen_chars;
   t.current_field = 1;
   t.cursor_offset = 0;
-  for (int i = 0; i < 10; ++i) put_text(4 + 2 * i, 16, k_spec_labels[i]);
+  for (int i = 0; i < 10; ++i) put_text(4 + 2 * i, 16, k_size_labels[i]);
   draw_fields(buffer, k_screen_chars);
   show_edit_footer();
 }
@@ -65,7 +65,7 @@ void fill_screen_buffer(const FormSpec& f, char* buffer) {
   fill_blanks(buffer, k_screen_chars);
   std::memcpy(buffer, f.name.data(), std::min(f.name.size(), static_cast<size_t>(k_name_width)));
   std::memcpy(buffer + k_name_width, f.description, k_description_width);
-  std::memcpy(buffer + k_name_width + k_description_width, f.spec_text, k_spec_chars);
+  std::memcpy(buffer + k_name_width + k_description_width, f.size_text, k_size_chars);
 }
 
 std::string name_in(const char* buffer) {
@@ -93,7 +93,7 @@ bool name_usable(const std::string& name) {
 }
 
 // The checks of END, in their order; the first failure is shown.
-bool specification_valid(const char* buffer, const std::string& own_name, bool creating) {
+bool form_screen_valid(const char* buffer, const std::string& own_name, bool creating) {
   const std::string name = name_in(buffer);
   current_form_name = name;
   if ((creating || name != own_name) && !name_usable(name)) return false;
@@ -102,8 +102,8 @@ bool specification_valid(const char* buffer, const std::string& own_name, bool c
     return false;
   }
   FormSpec values;
-  std::memcpy(values.spec_text, buffer + k_name_width + k_description_width, k_spec_chars);
-  convert_spec_numbers(values);
+  std::memcpy(values.size_text, buffer + k_name_width + k_description_width, k_size_chars);
+  convert_size_numbers(values);
   if (values.forms_across == 0) {
     show_error("Number of forms across must be between 1 and 9");
     return false;
@@ -123,20 +123,20 @@ bool specification_valid(const char* buffer, const std::string& own_name, bool c
   return true;
 }
 
-// The specification screen until END passes the checks (true) or ESC.
-bool edit_specification(char* buffer, const std::string& own_name, bool creating) {
-  draw_specification_screen(buffer);
+// The form screen until END passes the checks (true) or ESC.
+bool edit_form_screen(char* buffer, const std::string& own_name, bool creating) {
+  draw_form_screen(buffer);
   for (;;) {
     if (edit_fields(buffer, k_screen_chars, KeySet(1, key_byte(key::end))) == key::esc) return false;
-    if (specification_valid(buffer, own_name, creating)) return true;
+    if (form_screen_valid(buffer, own_name, creating)) return true;
   }
 }
 
 void take_screen_values(FormSpec& f, const char* buffer) {
   f.name = name_in(buffer);
   std::memcpy(f.description, buffer + k_name_width, k_description_width);
-  std::memcpy(f.spec_text, buffer + k_name_width + k_description_width, k_spec_chars);
-  convert_spec_numbers(f);
+  std::memcpy(f.size_text, buffer + k_name_width + k_description_width, k_size_chars);
+  convert_size_numbers(f);
 }
 
 // A new layout of the new size keeping the top left of the old one.
@@ -254,7 +254,7 @@ void create_form() {
   clear_form(current_form);
   char buffer[k_screen_chars];
   fill_screen_buffer(current_form, buffer);
-  if (!edit_specification(buffer, "", true)) return;
+  if (!edit_form_screen(buffer, "", true)) return;
   take_screen_values(current_form, buffer);
   current_form.lock = 0;
   if (!allocate_layout(current_form)) {
@@ -272,7 +272,7 @@ void modify_form() {
   fill_screen_buffer(f, loaded);
   char buffer[k_screen_chars];
   std::memcpy(buffer, loaded, sizeof buffer);
-  if (!edit_specification(buffer, own_name, false)) return;
+  if (!edit_form_screen(buffer, own_name, false)) return;
   const int old_h = f.lines_per_form;
   const int old_w = f.spaces_across;
   // A copy under a new name is a new, unlocked file; the old one stays.

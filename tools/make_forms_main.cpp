@@ -34,7 +34,7 @@ bool write_form(const std::string& dir, const Bundled& b) {
   std::memcpy(f.description, b.description, std::strlen(b.description));
   const int values[8] = {b.across, b.between, b.width, b.lines_between, b.height, b.left_margin, b.lines_per_page,
                          b.top_margin};
-  for (int i = 0; i < 8; ++i) write_spec_number(f, i, values[i]);
+  for (int i = 0; i < 8; ++i) write_size_number(f, i, values[i]);
   if (!allocate_layout(f)) return false;
   for (size_t r = 0; r < b.layout.size() && static_cast<int>(r) < f.lines_per_form; ++r)
     std::memcpy(f.layout.get() + r * static_cast<size_t>(f.spaces_across), b.layout[r].data(), b.layout[r].size());

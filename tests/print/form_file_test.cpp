@@ -11,13 +11,13 @@
 namespace {
 
 // A form file byte by byte: mark, lock, 40 description bytes, the 14
-// specification characters, layout.
-std::string form_bytes(char lock, const std::string& description, const std::string& spec, const std::string& layout) {
+// size characters, layout.
+std::string form_bytes(char lock, const std::string& description, const std::string& sizes, const std::string& layout) {
   std::string b;
   b += '\x14';
   b += lock;
   b += description + std::string(40 - description.size(), ' ');
-  b += spec;
+  b += sizes;
   b += layout;
   return b;
 }
@@ -101,10 +101,10 @@ TEST(FormFile, RowBufferSizeIsComputedIn32Bits) {
 
 TEST(FormFile, WrittenNumbersHaveTwoDigits) {
   FormSpec f = make_form({"L"}, 1);
-  write_spec_number(f, 3, 7);
-  write_spec_number(f, 5, 12);
-  EXPECT_EQ(std::string(f.spec_text + 4, 2), "07");
-  EXPECT_EQ(std::string(f.spec_text + 8, 2), "12");
+  write_size_number(f, 3, 7);
+  write_size_number(f, 5, 12);
+  EXPECT_EQ(std::string(f.size_text + 4, 2), "07");
+  EXPECT_EQ(std::string(f.size_text + 8, 2), "12");
   EXPECT_EQ(f.lines_between, 7);
   EXPECT_EQ(f.left_margin, 12);
 }
