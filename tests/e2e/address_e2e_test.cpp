@@ -17,7 +17,9 @@
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
+#include "tests/e2e/db_build.h"
 #include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
 
 namespace fs = std::filesystem;
 
@@ -30,28 +32,12 @@ constexpr const char* k_install = "\"Y\" <RET> \"100\" <END> <SPACE> <SPACE> ";
 // From the Address Manager menu to the end of the program.
 constexpr const char* k_quit = " <ESC> <ESC> \"N\" \"Y\" <SPACE>";
 
-std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
-
 // The address number on row 3, or -1 when the row shows none.
 int number_on_row_3(const ScreenDump& d) {
   std::smatch m;
   const std::string r = row(d, 3);
   return std::regex_search(r, m, std::regex("Address #([0-9]+)")) ? std::stoi(m[1]) : -1;
 }
-
-// The first line of a message box, or "".
-std::string box_text(const ScreenDump& d) {
-  const std::string r = row(d, 11);
-  const size_t open = r.find("\u2551");
-  const size_t close = r.rfind("\u2551");
-  if (open == std::string::npos || close == open) return "";
-  std::string t = r.substr(open + 3, close - open - 3);
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
-int bells(const ScreenDump& d) { return std::stoi(d.header.substr(d.header.rfind(' ') + 1)); }
 
 unsigned u16(const std::string& b, size_t at) {
   return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
@@ -81,37 +67,6 @@ AddressForm form_with(std::initializer_list<std::pair<int, std::string>> fields)
   AddressForm form = blank_form();
   for (const auto& [field, text] : fields) text.copy(form.data() + k_address_field[field].offset, text.size());
   return form;
-}
-
-// A database MAIL in dir, written in this process by the storage code the
-// program uses; deleted holds the numbers to mark deleted.
-void build_database(const fs::path& dir, const std::vector<AddressForm>& forms, const std::set<uint16_t>& deleted = {},
-                    uint16_t slots = 100) {
-  setenv("QNB_DRIVE_T", dir.c_str(), 1);
-  db_path = "T:\\MAIL";
-  split_database_path();
-  max_addresses = slots;
-  key_table_size = slots;
-  ASSERT_TRUE(create_database_files());
-  address_handle = open_database_file(1);
-  key_handle = open_database_file(2);
-  long_field_handle = open_database_file(3);
-  ASSERT_TRUE(read_control_record());
-  for (const AddressForm& form : forms) {
-    const uint16_t n = control_record.next_address_number;
-    pack_address(form);
-    current_record.key_slot = link_lastname(lastname_text.data(), n);
-    store_long_fields();
-    current_record.status = k_status_new;
-    ASSERT_TRUE(write_address(current_record, n));
-    ++control_record.next_address_number;
-  }
-  for (uint16_t n : deleted) {
-    ASSERT_TRUE(read_address(current_record, n));
-    delete_address(n);
-  }
-  ASSERT_TRUE(write_control_record());
-  close_database();
 }
 
 std::vector<AddressForm> people(int count) {

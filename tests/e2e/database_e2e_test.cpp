@@ -6,14 +6,13 @@
 
 #include "tests/e2e/db_files.h"
 #include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const QnbOptions k_options{{}, {{"QNB_FREE_BYTES", "5000000"}}, false, true, 60};
-
-std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
 
 bool has(const ScreenDump& d, int r, const std::string& text) { return row(d, r).find(text) != std::string::npos; }
 

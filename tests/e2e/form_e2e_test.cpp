@@ -1,5 +1,5 @@
 // The Form Manager through the real program on the headless console: a new
-// user's form from the specification screen to the saved file, the size and
+// user's form from the form screen to the saved file, the size and
 // lock rules, Print a Form to printer ports, and Erase.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
 
 namespace fs = std::filesystem;
 
@@ -15,22 +16,6 @@ namespace {
 
 // qnb MAIL on an empty directory installs it; later runs open it.
 constexpr const char* k_install = "\"Y\" <RET> \"100\" <END> <SPACE> <SPACE> ";
-
-std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
-
-// The first line of a message box, or "".
-std::string box_text(const ScreenDump& d) {
-  const std::string r = row(d, 11);
-  const size_t open = r.find("\u2551");
-  const size_t close = r.rfind("\u2551");
-  if (open == std::string::npos || close == open) return "";
-  std::string t = r.substr(open + 3, close - open - 3);
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
-int bells(const ScreenDump& d) { return std::stoi(d.header.substr(d.header.rfind(' ') + 1)); }
 
 // Runs qnb MAIL in dir and goes to the Form Manager before keys.
 QnbRun run_forms(const TempDir& dir, const std::string& keys, std::vector<std::pair<std::string, std::string>> env = {}) {
@@ -41,13 +26,13 @@ QnbRun run_forms(const TempDir& dir, const std::string& keys, std::vector<std::p
 }
 
 // A form file byte by byte: mark 20, lock, description padded to 40, the 14
-// specification characters, the layout rows.
-std::string form_file(char lock, const std::string& description, const std::string& spec,
+// size characters, the layout rows.
+std::string form_file(char lock, const std::string& description, const std::string& sizes,
                       const std::vector<std::string>& rows, size_t width) {
   std::string b = "\x14";
   b += lock;
   b += description + std::string(40 - description.size(), ' ');
-  b += spec;
+  b += sizes;
   for (const std::string& r : rows) b += r + std::string(width - r.size(), ' ');
   return b;
 }
@@ -56,9 +41,9 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Keys that fill the specification screen from its first field: each field
+// Keys that fill the form screen from its first field: each field
 // is typed whole (a full field moves on by itself) or ended with RETURN.
-std::string spec_keys(const std::string& name, const std::string& description, const std::string& numbers14) {
+std::string form_screen_keys(const std::string& name, const std::string& description, const std::string& numbers14) {
   std::string k = "\"" + name + "\" " + (name.size() < 8 ? "<RET> " : "");
   k += "\"" + description + "\" " + (description.size() < 40 ? "<RET> " : "");
   k += "\"" + numbers14 + "\" ";
@@ -68,7 +53,7 @@ std::string spec_keys(const std::string& name, const std::string& description, c
 TEST(FormManagerE2E, NewFormOverMoreThanTwentyLinesIsSavedByteForByte) {
   TempDir dir;
   // 1 across, width 10, 25 lines: the editor shows 20 of them.
-  const std::string keys = "\"C\" " + spec_keys("Tall", "Twenty-five lines", "1010002500" "0000") + "<END> <SNAP> " +
+  const std::string keys = "\"C\" " + form_screen_keys("Tall", "Twenty-five lines", "1010002500" "0000") + "<END> <SNAP> " +
                            "\"LLLLL\" <PGDN> <SNAP> \"FFF\" " +
                            [] {
                              std::string d;
@@ -113,7 +98,7 @@ TEST(FormManagerE2E, TheLargestLayoutIsReachedEverywhereWithTabStepsOfFive) {
     return k;
   };
   // 99 lines of 78: Tab and Shift-Tab step five columns; four PgDn reach the last window.
-  const std::string keys = "\"C\" " + spec_keys("Huge", "Largest", "1078009900" "0000") + "<END> " +
+  const std::string keys = "\"C\" " + form_screen_keys("Huge", "Largest", "1078009900" "0000") + "<END> " +
                            "\"A\" <TAB> <TAB> \"T\" <STAB> \"S\" " + repeat("<PGDN>", 4) + repeat("<DOWN>", 19) +
                            "\"Z\" <PGDN> <DOWN> <SNAP> " + repeat("<PGUP>", 4) + "\"Y\" <END> <SNAP>";
   const QnbRun run = run_forms(dir, keys);
@@ -144,7 +129,7 @@ TEST(FormManagerE2E, ModifyingTheWidthCutsOrPadsEveryRow) {
             form_file(0, "Width", "1040000200" "0000", {"@F M. L", "1111111111"}, 40));
 }
 
-TEST(FormManagerE2E, SpecificationChecksInTheirOrder) {
+TEST(FormManagerE2E, FormScreenChecksInTheirOrder) {
   struct Case {
     std::string name, description, numbers;
     std::string message;  // "" when the layout editor opens
@@ -164,7 +149,7 @@ TEST(FormManagerE2E, SpecificationChecksInTheirOrder) {
   TempDir dir;
   write_bytes(dir / "TAKEN.FRM", form_file(0, "Taken", "1010000100" "0000", {"L"}, 10));
   for (const Case& c : cases) {
-    const QnbRun run = run_forms(dir, "\"C\" " + spec_keys(c.name, c.description, c.numbers) + "<END> <SNAP>");
+    const QnbRun run = run_forms(dir, "\"C\" " + form_screen_keys(c.name, c.description, c.numbers) + "<END> <SNAP>");
     ASSERT_GE(run.dumps.size(), 1u);
     if (c.message.empty()) {
       EXPECT_EQ(row(run.snap(1), 24).substr(0, 25), "      END = Save form   U") << c.name;
@@ -178,7 +163,7 @@ TEST(FormManagerE2E, SpecificationChecksInTheirOrder) {
 TEST(FormManagerE2E, AnEmptyLayoutIsNotSaved) {
   TempDir dir;
   const QnbRun run =
-      run_forms(dir, "\"C\" " + spec_keys("Blank", "Nothing", "1010000100" "0000") + "<END> <END> <SNAP> <ESC> <ESC> <SNAP>");
+      run_forms(dir, "\"C\" " + form_screen_keys("Blank", "Nothing", "1010000100" "0000") + "<END> <END> <SNAP> <ESC> <ESC> <SNAP>");
   EXPECT_EQ(box_text(run.snap(1)), "Form is empty");
   EXPECT_NE(row(run.snap(2), 3).find("FORM MANAGER"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "BLANK.FRM"));

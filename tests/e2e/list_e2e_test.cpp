@@ -15,6 +15,7 @@
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
 #include "tests/lists/list_bytes.h"
 
 namespace fs = std::filesystem;
@@ -95,10 +96,8 @@ void change_database(const fs::path& dir) {
   close_database();
 }
 
-std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
-
 // The first line of the message box on show, or "".
-std::string box_text(const ScreenDump& d) {
+std::string list_box_text(const ScreenDump& d) {
   std::string r = row(d, 11);
   if (r.find("\u2551") == std::string::npos) return "";
   for (size_t at; (at = r.find("\u2551")) != std::string::npos;) r.replace(at, 3, " ");
@@ -108,7 +107,7 @@ std::string box_text(const ScreenDump& d) {
 
 std::vector<std::string> boxes(const QnbRun& run) {
   std::vector<std::string> texts;
-  for (size_t i = 1; i < run.dumps.size(); ++i) texts.push_back(box_text(run.snap(i)));
+  for (size_t i = 1; i < run.dumps.size(); ++i) texts.push_back(list_box_text(run.snap(i)));
   return texts;
 }
 
@@ -136,8 +135,8 @@ TEST(ListE2E, NewUserCreatesUpdatesMergesAndErasesLists) {
   ASSERT_EQ(first.exit_code, 0);
   EXPECT_NE(row(first.snap(1), 3).find("LIST MANAGER"), std::string::npos);
   EXPECT_EQ(row(first.snap(2), 12), std::string(17, ' ') + "Enter the name of the LIST you wish to create:");
-  EXPECT_EQ(box_text(first.snap(3)), "Which type of LIST do you want to create?");
-  EXPECT_EQ(box_text(first.snap(4)), "Do you want to select ALL addresses");
+  EXPECT_EQ(list_box_text(first.snap(3)), "Which type of LIST do you want to create?");
+  EXPECT_EQ(list_box_text(first.snap(4)), "Do you want to select ALL addresses");
   const ScreenDump& criteria = first.snap(5);
   EXPECT_EQ(row(criteria, 1), "             FIELDS                    SELECTION CONDITIONS       CONTINUATION");
   EXPECT_EQ(row(criteria, 5), " L - Last name     Z/9 - Zip code       <  Less than                E - END");
@@ -146,8 +145,8 @@ TEST(ListE2E, NewUserCreatesUpdatesMergesAndErasesLists) {
   EXPECT_EQ(row(criteria, 16), "             [2]        [= ]    [*floor              ]        [&]");
   EXPECT_EQ(row(criteria, 18), "             [9]        [= ]    [1234                ]        [e]");
   EXPECT_EQ(row(criteria, 19), "             [ ]        [  ]    [                    ]        [ ]");
-  EXPECT_EQ(box_text(first.snap(6)), "The LIST has been created with     6 out of     9 addresses");
-  EXPECT_EQ(box_text(first.snap(7)), "The LIST has been created with     9 out of     9 addresses");
+  EXPECT_EQ(list_box_text(first.snap(6)), "The LIST has been created with     6 out of     9 addresses");
+  EXPECT_EQ(list_box_text(first.snap(7)), "The LIST has been created with     9 out of     9 addresses");
 
   // Criteria as typed (codes and continuations upper-cased, values kept).
   std::string nyx = k_nyx_criteria;

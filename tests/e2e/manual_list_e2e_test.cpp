@@ -19,7 +19,9 @@
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
+#include "tests/e2e/db_build.h"
 #include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +32,6 @@ const QnbOptions k_options{{"MAIL"}, {{"QNB_FREE_BYTES", "5000000"}}, false, tru
 // From the List Manager menu to the end of the program.
 constexpr const char* k_quit = " <ESC> <ESC> \"N\" \"Y\" <SPACE>";
 
-std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
-
 int number_after(const ScreenDump& d, int r, const char* label) {
   std::smatch m;
   const std::string text = row(d, r);
@@ -40,18 +40,6 @@ int number_after(const ScreenDump& d, int r, const char* label) {
 int address_on_screen(const ScreenDump& d) { return number_after(d, 3, "Address #"); }
 int position_on_screen(const ScreenDump& d) { return number_after(d, 3, "POSITION:"); }
 int size_on_screen(const ScreenDump& d) { return number_after(d, 2, "SIZE:"); }
-
-// The first line of a message box, or "".
-std::string box_text(const ScreenDump& d) {
-  const std::string r = row(d, 11);
-  const size_t open = r.find("\u2551");
-  const size_t close = r.rfind("\u2551");
-  if (open == std::string::npos || close == open) return "";
-  std::string t = r.substr(open + 3, close - open - 3);
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
 
 std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
@@ -84,36 +72,6 @@ AddressForm person(const std::string& first, const std::string& last, const std:
   last.copy(form.data() + k_address_field[4].offset, last.size());
   zip.copy(form.data() + k_address_field[10].offset, zip.size());
   return form;
-}
-
-// The database MAIL in dir, stored by the program's own storage code.
-void build_database(const fs::path& dir, const std::vector<AddressForm>& forms, const std::set<uint16_t>& deleted = {},
-                    uint16_t slots = 100) {
-  setenv("QNB_DRIVE_T", dir.c_str(), 1);
-  db_path = "T:\\MAIL";
-  split_database_path();
-  max_addresses = slots;
-  key_table_size = slots;
-  ASSERT_TRUE(create_database_files());
-  address_handle = open_database_file(1);
-  key_handle = open_database_file(2);
-  long_field_handle = open_database_file(3);
-  ASSERT_TRUE(read_control_record());
-  for (const AddressForm& form : forms) {
-    const uint16_t n = control_record.next_address_number;
-    pack_address(form);
-    current_record.key_slot = link_lastname(lastname_text.data(), n);
-    store_long_fields();
-    current_record.status = k_status_new;
-    ASSERT_TRUE(write_address(current_record, n));
-    ++control_record.next_address_number;
-  }
-  for (uint16_t n : deleted) {
-    ASSERT_TRUE(read_address(current_record, n));
-    delete_address(n);
-  }
-  ASSERT_TRUE(write_control_record());
-  close_database();
 }
 
 uint32_t change_counter_of(const fs::path& dir) { return u32(read_text_file(dir / "MAIL.QN1"), 25); }

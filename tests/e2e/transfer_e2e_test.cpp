@@ -11,6 +11,7 @@
 
 #include "tests/e2e/db_check.h"
 #include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
 #include "tests/lists/list_bytes.h"
 
 namespace fs = std::filesystem;
@@ -24,22 +25,6 @@ const QnbOptions k_options{{"MAIL"}, {{"QNB_FREE_BYTES", "5000000"}}, false, tru
 constexpr const char* k_install = "\"Y\" <RET> \"100\" <END> <SPACE> <SPACE> ";
 // From the Transfer Manager menu to the end of the program.
 constexpr const char* k_quit = " <ESC> <ESC> \"N\" \"Y\" <SPACE>";
-
-std::string row(const ScreenDump& d, int r) { return d.rows.at(static_cast<size_t>(r - 1)); }
-
-// The first line of a message box, or "".
-std::string box_text(const ScreenDump& d) {
-  const std::string r = row(d, 11);
-  const size_t open = r.find("\u2551");
-  const size_t close = r.rfind("\u2551");
-  if (open == std::string::npos || close == open) return "";
-  std::string t = r.substr(open + 3, close - open - 3);
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
-int bells(const ScreenDump& d) { return std::stoi(d.header.substr(d.header.rfind(' ') + 1)); }
 
 void write_file(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
