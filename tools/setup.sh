@@ -7,6 +7,7 @@
 #   cmd:NAME      a command on PATH
 #   header:PATH   a C++ header the compiler finds
 #   pc:NAME       a pkg-config module
+#   file:PATH     a data file or folder a package installs
 #   pkg:NAME      a Debian package (only where nothing else can be checked)
 set -euo pipefail
 
@@ -16,6 +17,11 @@ build_needs=(
   "cmd:g++ g++"
   "cmd:pkg-config pkg-config"
   "pc:ncursesw libncurses-dev"
+  "pc:libutf8proc libutf8proc-dev"
+  "pc:cairo libcairo2-dev"
+  "pc:fontconfig libfontconfig-dev"
+  "file:/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core"
+  "file:/usr/share/libglabels-3.0/templates glabels-data"
 )
 
 test_needs=(
@@ -33,6 +39,8 @@ test_needs=(
   "cmd:pdftotext poppler-utils"
   "cmd:sqlite3 sqlite3"
   "cmd:python3 python3"
+  "cmd:khard khard"
+  "pkg:python3-vobject python3-vobject"
 )
 
 mode=${1:-build}
@@ -49,6 +57,7 @@ present() {
     header) command -v c++ >/dev/null 2>&1 &&
       printf '#include <%s>\n' "$name" | c++ -std=c++20 -E -x c++ - >/dev/null 2>&1 ;;
     pc) command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$name" ;;
+    file) [ -e "$name" ] ;;
     pkg) dpkg -s "$name" >/dev/null 2>&1 ;;
     *) echo "setup: unknown check $1" >&2; return 1 ;;
   esac
@@ -64,5 +73,6 @@ done
 echo "setup: installing ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+# Several builds may set up at once: wait for the package lock, do not fail on it.
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -o DPkg::Lock::Timeout=600 -y -qq "${missing[@]}" >/dev/null
