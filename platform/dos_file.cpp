@@ -193,6 +193,20 @@ void maybe_killed_before_write() {
 
 int dos_error() { return last_error; }
 
+void dos_record_errno(int e, const std::string& host) { last_error = error_from_errno(e, host); }
+
+bool dos_fsync(DosHandle h) {
+  int r;
+  do {
+    r = ::fsync(h);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    last_error = errno == EBADF ? k_dos_invalid_handle : k_dos_access_denied;
+    return false;
+  }
+  return true;
+}
+
 bool dos_error_not_a_file() { return last_open_not_a_file; }
 
 bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_missing) {

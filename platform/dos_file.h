@@ -28,6 +28,9 @@ int dos_error();
 // that access denied, but no permission would help.
 bool dos_error_not_a_file();
 
+// Records a host error (errno) as the DOS error of the last call.
+void dos_record_errno(int e, const std::string& host);
+
 // The host path of a DOS path, or false when its drive does not exist. Each
 // name is matched without regard to case; a name not found keeps the case
 // given (upper-cased when upcase_missing, as DOS stores new names).
@@ -44,6 +47,8 @@ bool dos_seek(DosHandle h, uint32_t offset);
 // the file position: what record transfers use.
 long dos_read_at(DosHandle h, void* buffer, size_t count, uint32_t offset);
 long dos_write_at(DosHandle h, const void* buffer, size_t count, uint32_t offset);
+// Waits until the file's bytes are on the disk. False: dos_error().
+[[nodiscard]] bool dos_fsync(DosHandle h);
 // The file's length in bytes, or -1.
 long dos_file_size(DosHandle h);
 void dos_close(DosHandle h);

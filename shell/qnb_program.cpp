@@ -19,6 +19,7 @@
 #include "print/print_manager.h"
 #include "print/print_state.h"
 #include "print/quick_print.h"
+#include "shell/local_settings.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -161,6 +162,7 @@ int run_qnb(const std::vector<std::string>& words) {
   wire_program();
   macro_dialog_busy = false;
   load_settings();
+  load_local_settings();
   detect_display();
   start_options = StartOptions{};
   start_options.display_kind = console().display_kind() == k_colour_display ? k_colour_display : 0;

@@ -1,5 +1,6 @@
 #include "shell/shell_state.h"
 
+#include "shell/local_settings.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -58,4 +59,5 @@ void reset_shell_state() {
   reset_menu_state();
   reset_message_state();
   reset_settings_screen_state();
+  reset_local_settings_state();
 }
