@@ -5,10 +5,12 @@
 
 bool db_open = false;
 AccessMode db_access_mode = AccessMode::read_write;
+bool db_in_use_elsewhere = false;
 std::string db_name;
 DosHandle address_handle = k_no_handle;
 DosHandle key_handle = k_no_handle;
 DosHandle long_field_handle = k_no_handle;
+DosHandle lock_handle = k_no_handle;
 uint16_t address_count = 0;
 uint16_t max_addresses = 0;
 uint16_t key_table_size = 0;
@@ -26,12 +28,13 @@ uint16_t last_import_start = 0;
 uint16_t last_import_end = 0;
 
 void reset_db_state() {
-  for (DosHandle* h : {&address_handle, &key_handle, &long_field_handle}) {
+  for (DosHandle* h : {&address_handle, &key_handle, &long_field_handle, &lock_handle}) {
     if (*h != k_no_handle) dos_close(*h);
     *h = k_no_handle;
   }
   db_open = false;
   db_access_mode = AccessMode::read_write;
+  db_in_use_elsewhere = false;
   db_dir.clear();
   db_name.clear();
   address_count = 0;

@@ -14,6 +14,9 @@ enum class AccessMode { read_write, read_only };
 
 extern bool db_open;
 extern AccessMode db_access_mode;
+// Read only because another session has the database open (db_access_mode
+// is read_only then): lists are not written either.
+extern bool db_in_use_elsewhere;
 // The database as entered, without extension; it is kept with the settings
 // (saved in QNB.SET), so this is only another name for settings.db_path.
 inline std::string& db_path = settings.db_path;
@@ -23,6 +26,9 @@ extern std::string db_name;  // at most 8 characters
 extern DosHandle address_handle;
 extern DosHandle key_handle;  // k_no_handle: the database has no key file
 extern DosHandle long_field_handle;
+// Holds this session's lock on the address file while a database is open
+// read/write (db/database_lock.h).
+extern DosHandle lock_handle;
 extern uint16_t address_count;
 // Copies of the control record's fields, taken at open.
 extern uint16_t max_addresses;

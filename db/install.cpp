@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/database_lock.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
@@ -75,6 +76,12 @@ unsigned read_address_count(const char* field) {
 }
 
 bool replacing_agreed() {
+  // Deleting the files of a database another session has open would take
+  // its addresses from under it.
+  if (database_in_use(db_path)) {
+    show_error(format_text(k_database_in_use, db_name.c_str()));
+    return false;
+  }
   // A macro must run the same whatever the disk holds, so it replaces.
   if (macro_active() || !file_exists(db_path + ".QN1")) return true;
   signal_error();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/database_lock.h"
 #include "db/db_state.h"
 #include "db/lastname_check.h"
 #include "db/record_io.h"
@@ -119,6 +120,7 @@ bool open_database_files() {
   // open fails.
   close_database();
   db_access_mode = AccessMode::read_write;
+  db_in_use_elsewhere = false;
   address_handle = open_database_file(1);
   // A directory or FIFO in its place would not open read-only either.
   if (address_handle == k_no_handle && dos_error_not_a_file()) {
@@ -143,6 +145,20 @@ bool open_database_files() {
       return false;
     install_database();
     return db_open;
+  }
+  // Two sessions writing one database would each write back a control record
+  // the other has moved past, and lose addresses.
+  if (db_access_mode == AccessMode::read_write && lock_database(db_path) == LockOutcome::in_use) {
+    close_handle(address_handle);
+    if (ask_yes_no(format_text(k_database_in_use, db_name.c_str()), k_open_read_only_question, "YN") != 'Y')
+      return false;
+    db_access_mode = AccessMode::read_only;
+    db_in_use_elsewhere = true;
+    address_handle = open_database_file(1);
+    if (address_handle == k_no_handle) {
+      show_error("Cannot open database file #1");
+      return false;
+    }
   }
 
   show_status("Opening QNB database ....");
@@ -176,9 +192,20 @@ bool open_database_files() {
     close_database();
     return false;
   }
+  const uint32_t long_field_counter = control_record.next_long_field;
   if (!long_field_counter_usable()) {
     show_status("");
     show_error("DATABASE is not compatible with QNB Plus");
+    close_database();
+    return false;
+  }
+  // Raised in memory only, the counter would fall back at the next reading of
+  // the control record (every manager's entry) and new lines would overwrite
+  // old ones again.
+  if (control_record.next_long_field != long_field_counter && db_access_mode == AccessMode::read_write &&
+      !write_control_record()) {
+    show_status("");
+    report_disk_full();
     close_database();
     return false;
   }
@@ -195,6 +222,7 @@ void close_database() {
   close_handle(address_handle);
   close_handle(key_handle);
   close_handle(long_field_handle);
+  unlock_database();
   db_open = false;
 }
 

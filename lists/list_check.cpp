@@ -18,7 +18,8 @@ constexpr size_t k_mark_offset = 22;
 }  // namespace
 
 bool list_belongs_to_database(const std::string& path) {
-  const DosHandle h = dos_open(path, DosMode::read_write);
+  // A list that refuses writing still prints and exports.
+  const DosHandle h = dos_open(path, DosMode::read);
   if (h == k_no_handle) return false;
   std::array<uint8_t, k_list_header_size> header{};
   const bool read = read_records(h, header.data(), 1, 1, k_list_header_size);

@@ -52,7 +52,7 @@ void show_position(uint16_t position, uint16_t address) {
 
 void display_list() {
   help_context = help_screen::display_list;
-  if (!open_list(" the LIST you want to display:", ListRequirement::any, true)) return;
+  if (!open_list(" the LIST you want to display:", ListRequirement::any, true, "", ListAccess::read)) return;
   const int context = help_screen::display_list;
   help_context = context;
   address_rules = true;
@@ -94,12 +94,22 @@ void display_list() {
         // left there to remove.
         if (shown == 0) {
           show_error("Select an address before removing it from list");
+        } else if (const char* refused = list_write_refusal()) {
+          show_error(refused);
         } else if (ask_yes_no("You are about to remove this address from the list", "Do you want to continue (N/y)?",
                               "NY") != 'Y') {
           show_info("Address NOT removed from list");
         } else {
-          undo = ListUndoRecord{ListUndo::remove, shown, position};
           set_list_entry(position, 0);
+          if (!write_held_block()) {
+            // Nothing may say removed while the file still holds the entry.
+            set_list_entry(position, shown);
+            (void)write_held_block();
+            report_disk_full();
+            show_info("Address NOT removed from list");
+            break;
+          }
+          undo = ListUndoRecord{ListUndo::remove, shown, position};
           shown = 0;
           form = blank_form();
           draw_fields(form.data(), k_form_size);
@@ -133,7 +143,13 @@ void display_list() {
           show_error("Nothing to UNDO");
         } else if (undo.kind == ListUndo::remove) {
           set_list_entry(undo.position, undo.address);
-          show_info("Previous remove undone");
+          if (write_held_block()) {
+            show_info("Previous remove undone");
+          } else {
+            set_list_entry(undo.position, 0);
+            (void)write_held_block();
+            report_disk_full();
+          }
         } else if (undo_last(UndoKind::changed, undo.address) != AddressResult::change_undone) {
           show_error("Nothing to UNDO");
         } else {

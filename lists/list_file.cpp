@@ -21,10 +21,12 @@ bool write_at(DosHandle h, uint32_t offset, const void* buffer, size_t length) {
 uint16_t block_of(uint16_t position) { return static_cast<uint16_t>((position - 1) / k_block_entries); }
 
 // Makes the position's block the held one, writing a changed one first.
+// Changes are written as they are made (write_held_block), so a block still
+// changed here is one whose write failed and was reported.
 void hold_block(uint16_t block) {
   if (L.held_block == block) return;
-  if (L.held_block != k_no_block && L.block_changed) write_list_block(static_cast<uint16_t>(L.held_block));
-  read_list_block(block);
+  if (L.held_block != k_no_block && L.block_changed) (void)write_list_block(static_cast<uint16_t>(L.held_block));
+  (void)read_list_block(block);
 }
 
 }  // namespace
@@ -109,6 +111,19 @@ uint16_t list_address_at(uint16_t& position, int step) {
   return 0;
 }
 
+bool write_held_block() {
+  if (L.held_block == k_no_block || !L.block_changed) return true;
+  if (!write_list_block(static_cast<uint16_t>(L.held_block))) return false;
+  L.block_changed = false;
+  return true;
+}
+
+const char* list_write_refusal() {
+  if (db_in_use_elsewhere) return "Database has read only access";
+  if (L.read_only) return k_list_read_only;
+  return nullptr;
+}
+
 void set_list_entry(uint16_t position, uint16_t address) {
   if (position < 1) return;
   hold_block(block_of(position));
@@ -137,9 +152,11 @@ bool finish_list_entries(uint16_t count) {
 
 void close_list() {
   if (L.handle == k_no_handle) return;
-  if (L.held_block != k_no_block && L.block_changed) write_list_block(static_cast<uint16_t>(L.held_block));
+  // A last try for a change whose failed write was already reported.
+  if (L.held_block != k_no_block && L.block_changed) (void)write_list_block(static_cast<uint16_t>(L.held_block));
   dos_close(L.handle);
   L.handle = k_no_handle;
+  L.read_only = false;
   L.held_block = k_no_block;
   L.block_changed = false;
 }
@@ -150,6 +167,7 @@ bool create_list_file(const std::string& path) {
   if (h == k_no_handle) return false;
   L.file_name = path;
   L.handle = h;
+  L.read_only = false;
   L.count = 0;
   L.held_block = k_no_block;
   L.block_changed = false;

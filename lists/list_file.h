@@ -11,13 +11,21 @@
 #include "platform/dos_file.h"
 
 enum class ListRequirement { any, automatic, manual };
+// What the caller does with the list: writes it, or only reads it (then a
+// list file that refuses writing opens for reading).
+enum class ListAccess { write, read };
+
+constexpr const char* k_list_read_only = "LIST has read only access";
 
 // Opens a list of the open database into open_list_file: the given name, or
 // one picked in db_dir with the prompt. Every refusal is shown and the picker
 // asked again; false when the user gives up. With offer_update an automatic
 // list that is out of date is offered for updating.
 bool open_list(const std::string& prompt, ListRequirement required, bool offer_update,
-               const std::string& given_name = "");
+               const std::string& given_name = "", ListAccess access = ListAccess::write);
+// Why the open list may not be changed here (a read-only file, or a database
+// another session writes), or nullptr when it may.
+const char* list_write_refusal();
 // Writes the held block when it was changed, and closes the file.
 void close_list();
 
@@ -30,27 +38,29 @@ uint16_t list_address_at(uint16_t& position, int step);
 // Stores an address at a position; the position's block is made the held one
 // first when it is not.
 void set_list_entry(uint16_t position, uint16_t address);
+// Writes the held block now when it was changed; false when that failed.
+[[nodiscard]] bool write_held_block();
 // Builders append positions 0, 1, 2, ... in order; a block is written when
 // its last entry is filled. False when that write failed.
-bool append_list_entry(uint16_t index, uint16_t address);
+[[nodiscard]] bool append_list_entry(uint16_t index, uint16_t address);
 // Writes the partly filled last block and the count.
-bool finish_list_entries(uint16_t count);
+[[nodiscard]] bool finish_list_entries(uint16_t count);
 
 // Block b of the open list into the block buffer, which then holds b and is
 // not changed. Bytes the file does not have read as holes; true when all 512
 // were there.
 bool read_list_block(uint16_t block);
-bool write_list_block(uint16_t block);
+[[nodiscard]] bool write_list_block(uint16_t block);
 // The count at offset 264 (0 when the file is too short), also kept as the
 // open list's count.
 uint16_t read_list_count();
-bool write_list_count(uint16_t count);
+[[nodiscard]] bool write_list_count(uint16_t count);
 bool read_list_header();
-bool write_list_header();
+[[nodiscard]] bool write_list_header();
 // Criterion record k (1-10) to and from open_list_file.criterion; a record
 // the file does not hold whole reads as blank.
 bool read_list_criterion(int k);
-bool write_list_criterion(int k);
+[[nodiscard]] bool write_list_criterion(int k);
 
 std::array<char, 4> list_sort_keys();
 inline bool list_sorted_by_zip() { return list_sort_keys()[0] == 'Z'; }
@@ -65,7 +75,7 @@ bool read_entry_block(DosHandle handle, uint16_t block, EntryBlock& entries);
 bool create_list_file(const std::string& path);
 // Writes a complete empty list into the open list: a new header of the kind
 // (owner db_name, stamp change_counter), ten blank criteria and a count of 0.
-bool start_new_list(ListKind kind);
+[[nodiscard]] bool start_new_list(ListKind kind);
 
 // The file name without drive, directory and extension.
 std::string bare_list_name(const std::string& path);

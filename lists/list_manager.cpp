@@ -1,5 +1,7 @@
 #include "lists/list_manager.h"
 
+#include <string>
+
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
@@ -91,7 +93,13 @@ void list_manager() {
       show_error("No database open");
       return;
     }
-    switch (run_menu(list_menu_selection)) {
+    const KeyCode choice = run_menu(list_menu_selection);
+    // Another session writes this database and its lists: only reading here.
+    if (db_in_use_elsewhere && std::string("CAUSME").find(static_cast<char>(choice)) != std::string::npos) {
+      show_error("Database has read only access");
+      continue;
+    }
+    switch (choice) {
       case 'C': create_list(); break;
       case 'D': display_list(); break;
       case 'A': add_addresses_to_list(); break;

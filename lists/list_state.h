@@ -18,6 +18,7 @@ struct OpenList {
   EntryBlock block{};
   int held_block = k_no_block;
   bool block_changed = false;
+  bool read_only = false;  // the file refused writing; opened for reading
   SelectionCriterion criterion{};
 };
 

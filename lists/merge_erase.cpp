@@ -27,7 +27,7 @@ struct Source {
 };
 
 bool choose_source(const char* prompt, Source& source) {
-  if (!open_list(prompt, ListRequirement::any, true)) return false;
+  if (!open_list(prompt, ListRequirement::any, true, "", ListAccess::read)) return false;
   source.file_name = open_list_file.file_name;
   source.count = list_count();
   close_list();
@@ -174,7 +174,7 @@ void merge_lists() {
 
 void erase_list() {
   help_context = help_screen::list_manager;
-  if (!open_list(" the LIST you want to erase:", ListRequirement::any, false)) return;
+  if (!open_list(" the LIST you want to erase:", ListRequirement::any, false, "", ListAccess::read)) return;
   const std::string name = open_list_file.file_name;
   close_list();
   draw_title("ERASE A LIST");

@@ -30,7 +30,8 @@ bool out_of_date() {
 
 }  // namespace
 
-bool open_list(const std::string& prompt, ListRequirement required, bool offer_update, const std::string& given_name) {
+bool open_list(const std::string& prompt, ListRequirement required, bool offer_update, const std::string& given_name,
+               ListAccess access) {
   close_list();
   std::string name = given_name;
   bool offer = offer_update;
@@ -39,6 +40,12 @@ bool open_list(const std::string& prompt, ListRequirement required, bool offer_u
       return false;
     open_list_file.file_name = name;
     open_list_file.handle = dos_open(name, DosMode::read_write);
+    open_list_file.read_only = false;
+    if (open_list_file.handle == k_no_handle && access == ListAccess::read && dos_error() == k_dos_access_denied &&
+        !dos_error_not_a_file()) {
+      open_list_file.handle = dos_open(name, DosMode::read);
+      open_list_file.read_only = open_list_file.handle != k_no_handle;
+    }
     if (open_list_file.handle == k_no_handle) {
       show_error("Cannot open LIST");
       name.clear();
@@ -52,7 +59,9 @@ bool open_list(const std::string& prompt, ListRequirement required, bool offer_u
       name.clear();
       continue;
     }
-    if (offer && out_of_date()) {
+    // Neither an update nor the stamp can be written to a list that takes
+    // no writes; the question would promise what cannot happen.
+    if (offer && out_of_date() && list_write_refusal() == nullptr) {
       if (ask_yes_no("LIST may need to be updated", "Do you want this LIST to be updated (Y/n)?", "YN") == 'Y') {
         // Once updated (or refused by its own criteria) the list opens as it
         // then stands, without the question again.
@@ -61,7 +70,7 @@ bool open_list(const std::string& prompt, ListRequirement required, bool offer_u
         continue;
       }
       open_list_file.header.change_stamp = control_record.change_counter;
-      write_list_header();
+      if (!write_list_header()) report_disk_full();
     }
     read_list_count();
     read_list_block(0);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -339,6 +340,24 @@ long dos_file_size(DosHandle h) {
 
 void dos_close(DosHandle h) {
   if (h >= 0) ::close(h);
+}
+
+bool dos_lock(DosHandle h) {
+  // flock belongs to the open file description: closing and reopening the
+  // database's own handles (as a commit does) leaves it in place, and
+  // O_CLOEXEC keeps it from a print command's process.
+  int r;
+  do {
+    r = ::flock(h, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return true;
+  last_error = errno == EWOULDBLOCK ? k_dos_lock_violation : error_from_errno(errno, "");
+  return false;
+}
+
+bool dos_same_file(DosHandle a, DosHandle b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool dos_delete(const std::string& path) {

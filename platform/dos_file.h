@@ -21,6 +21,7 @@ constexpr int k_dos_access_denied = 5;
 constexpr int k_dos_invalid_handle = 6;
 constexpr int k_dos_invalid_drive = 15;
 constexpr int k_dos_no_more_files = 18;
+constexpr int k_dos_lock_violation = 33;
 
 // The error of the last failed call.
 int dos_error();
@@ -52,6 +53,14 @@ long dos_write_at(DosHandle h, const void* buffer, size_t count, uint32_t offset
 // The file's length in bytes, or -1.
 long dos_file_size(DosHandle h);
 void dos_close(DosHandle h);
+// An exclusive lock on the whole file, taken without waiting and held for as
+// long as this handle stays open, whatever other handles of the file are
+// opened and closed meanwhile; it also goes when the program ends in any way.
+// False with dos_error() lock violation when another session holds one; false
+// with another error when the file system keeps no locks.
+[[nodiscard]] bool dos_lock(DosHandle h);
+// Whether two handles are open on the same file.
+bool dos_same_file(DosHandle a, DosHandle b);
 bool dos_delete(const std::string& path);
 // True when the file can be opened for reading.
 bool dos_file_exists(const std::string& path);

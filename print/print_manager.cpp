@@ -314,7 +314,7 @@ bool choose_print_list(bool reuse) {
   }
   help_context = help_screen::print_list;
   const std::string given = reuse && !current_list_name.empty() ? db_dir + current_list_name + ".LST" : "";
-  if (!open_list(" the LIST you want to print:", ListRequirement::any, true, given)) {
+  if (!open_list(" the LIST you want to print:", ListRequirement::any, true, given, ListAccess::read)) {
     current_list_name.clear();
     return false;
   }

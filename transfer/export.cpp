@@ -117,7 +117,7 @@ void export_addresses() {
   std::string path;
   const DosHandle out = create_export_file(path);
   if (out == k_no_handle) return;
-  if (!open_list(" the LIST you want to export:", ListRequirement::any, true)) {
+  if (!open_list(" the LIST you want to export:", ListRequirement::any, true, "", ListAccess::read)) {
     dos_close(out);
     return;
   }
