@@ -1,0 +1,103 @@
+// Two sessions on one database: the one that opens it first holds its lock,
+// and a second one may only read it. The other session here is this test
+// process, holding the lock the way a running qnb does.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/db_files.h"
+#include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Another session's lock on a database's address file.
+struct OtherSession {
+  int fd = -1;
+  explicit OtherSession(const fs::path& address_file) {
+    fd = ::open(address_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~OtherSession() {
+    if (fd >= 0) ::close(fd);
+  }
+  OtherSession(const OtherSession&) = delete;
+  OtherSession& operator=(const OtherSession&) = delete;
+};
+
+bool lock_free(const fs::path& address_file) {
+  const OtherSession probe(address_file);
+  return probe.fd >= 0;
+}
+
+QnbOptions named(const std::string& db) {
+  QnbOptions o;
+  o.args = {db};
+  o.env = {{"QNB_FREE_BYTES", "5000000"}};
+  return o;
+}
+
+constexpr const char* k_leave = " <ESC> \"N\" \"Y\" <SPACE>";
+
+TEST(SessionLockE2E, ASecondSessionMayOnlyReadADatabaseInUse) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  write_empty_database(dir.path, "OTHER");
+  const std::string before = read_text_file(dir / "MAIL.QN1");
+  {
+    const OtherSession other(dir / "MAIL.QN1");
+    ASSERT_GE(other.fd, 0);
+    const QnbRun run = run_qnb_in(dir.path,
+                                  "<SNAP> \"Y\" <SNAP>"                   // 1 the question, 2 main menu
+                                  " \"A\" \"A\" <SNAP> <ESC> <ESC>"       // 3 Add refused
+                                  " \"L\" \"C\" <SNAP> <ESC> <ESC>"       // 4 Create List refused
+                                  " \"L\" \"S\" <SNAP> <ESC> <ESC>"       // 5 Sort List refused
+                                  " \"T\" \"I\" <SNAP> <ESC> <ESC>" +     // 6 Import refused
+                                      std::string(k_leave),
+                                  named("MAIL"));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(box_text(run.snap(1)), "QNB Database MAIL is in use by another session");
+    EXPECT_NE(row(run.snap(1), 12).find("Do you want to open it read only (Y/n)?"), std::string::npos);
+    EXPECT_NE(row(run.snap(2), 22).find("Database: MAIL"), std::string::npos);
+    for (int n : {3, 4, 5, 6}) EXPECT_EQ(box_text(run.snap(static_cast<size_t>(n))), "Database has read only access") << n;
+
+    // No: nothing is opened, and the name is asked for again.
+    const QnbRun refused = run_qnb_in(dir.path, "\"N\" <SNAP>", named("MAIL"));
+    EXPECT_NE(row(refused.snap(1), 24).find("Enter name of QNB Database"), std::string::npos);
+
+    // Installing over it would delete the other session's files.
+    const QnbRun install = run_qnb_in(dir.path,
+                                      "\"S\" \"I\" \"MAIL \" <TAB> \"10\" <END> <SNAP> <ESC>"
+                                      " <ESC> <ESC>" + std::string(k_leave),
+                                      named("OTHER"));
+    EXPECT_EQ(box_text(install.snap(1)), "QNB Database MAIL is in use by another session");
+  }
+  EXPECT_EQ(read_text_file(dir / "MAIL.QN1"), before);
+  EXPECT_TRUE(fs::exists(dir / "MAIL.QN2"));
+  EXPECT_TRUE(lock_free(dir / "MAIL.QN1"));
+}
+
+TEST(SessionLockE2E, ASessionHoldsTheLockUntilItClosesTheDatabase) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  write_empty_database(dir.path, "OTHER");
+  // Open Database closes MAIL (and lets its lock go) before opening OTHER;
+  // leaving the program lets that one go.
+  const QnbRun run = run_qnb_in(dir.path, "\"S\" \"O\" <HOME> \"OTHER\" <C-Y> <RET> <ESC> <SNAP>" + std::string(k_leave),
+                                named("MAIL"));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(row(run.snap(1), 22).find("Database: OTHER"), std::string::npos);
+  EXPECT_TRUE(lock_free(dir / "MAIL.QN1"));
+  EXPECT_TRUE(lock_free(dir / "OTHER.QN1"));
+}
+
+}  // namespace
