@@ -18,11 +18,9 @@ uint16_t database_limit();
 // Searches from address 1; a match is fetched into form.
 uint16_t find_first_match(int field, const char* text, AddressForm& form);
 
-// Block scan of a stored field at offset of the AddressRecord.
-uint16_t scan_field(uint16_t start, int offset, int length, const char* text);
-// Scan of one of the five long fields, at form_offset of the AddressForm:
-// the first length characters (at most 30) of text against as many of the
-// field's.
-uint16_t scan_long_field(uint16_t start, int form_offset, int length, const char* text);
+// Scan of a field (1-21) from start: the first length characters of text
+// (at most what the field holds as stored, 30 for a long field) against as
+// many of the field's. The Zip code's nine include its extension.
+uint16_t scan_field(uint16_t start, int field, int length, const char* text);
 // text is the Last name field starting with "@"; length is its width.
 uint16_t sound_search(uint16_t start, const char* text, int length);

@@ -136,15 +136,15 @@ std::string write_peer_input(const SortJob& job, int count) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const size_t r = sort_record_size(job.keys);
   std::vector<uint8_t> keys(r);
-  begin_sort_source(job.keys);
+  SortSource source;
+  if (!source.begin(job.keys)) return path;
   for (int n = 1; n <= count; ++n) {
     AddressForm form = blank_form();
-    sort_source_fetch(static_cast<uint16_t>(n), form);
+    source.fetch(static_cast<uint16_t>(n), form);
     make_sort_keys(job.keys, form, false, keys.data());
     out.write(reinterpret_cast<const char*>(keys.data()), static_cast<std::streamsize>(r - 2));
     out << n << '\n';
   }
-  end_sort_source();
   return path;
 }
 

@@ -29,18 +29,22 @@ void pack_address(const AddressForm& form) {
   r.sound_code = sound_code(lastname_text.data(), static_cast<int>(lastname_text.size()));
 }
 
-void unpack_address(AddressForm& form) {
-  const AddressRecord& r = current_record;
+void unpack_short_fields(const AddressRecord& r, AddressForm& form) {
   form.fill(' ');
   for_each_short_field(r, [&form](int field, const auto& text) {
     std::memcpy(form.data() + k_address_field[field].offset, text.data(), text.size());
   });
-  for (int i = 0; i < k_long_fields; ++i) {
-    if (r.long_field[i] != 0 && read_long_field(r.long_field[i])) {
-      std::memcpy(form.data() + k_address_field[k_long_field_number[i]].offset, long_field_buffer.text.data(),
-                  k_long_field_size);
-    }
-  }
+}
+
+void put_long_field(int i, const char* text, AddressForm& form) {
+  if (text) std::memcpy(form.data() + k_address_field[k_long_field_number[i]].offset, text, k_long_field_size);
+}
+
+void unpack_address(AddressForm& form) {
+  const AddressRecord& r = current_record;
+  unpack_short_fields(r, form);
+  for (int i = 0; i < k_long_fields; ++i)
+    if (r.long_field[i] != 0 && read_long_field(r.long_field[i])) put_long_field(i, long_field_buffer.text.data(), form);
 }
 
 void fetch_address(uint16_t n, AddressForm& form) {

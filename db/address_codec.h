@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "db/address_fields.h"
+#include "db/records.h"
 #include "shell/address_form.h"
 
 // Short fields into current_record (and its sound code), the Last name into
@@ -13,6 +14,10 @@
 void pack_address(const AddressForm& form);
 // current_record into form; long fields that cannot be read stay blank.
 void unpack_address(AddressForm& form);
+// The form of blanks with r's short fields; long field i's 30 characters
+// into it (nullptr leaves it blank). unpack_address is the two together.
+void unpack_short_fields(const AddressRecord& r, AddressForm& form);
+void put_long_field(int i, const char* text, AddressForm& form);
 // Address n (0: none) into current_record and form; a deleted address gives a
 // blank form, which only current_record.status tells from a blank address.
 void fetch_address(uint16_t n, AddressForm& form);

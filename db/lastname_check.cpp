@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "db/address_scan.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int k_name_length = 20;
-constexpr size_t k_key_slot_offset = 124;  // key_slot, then next_same_name, in an AddressRecord
-constexpr uint16_t k_chunk = 1000;
 
 // What the check needs of one address.
 struct Link {
@@ -36,37 +35,22 @@ bool blank(const char* name) {
   return true;
 }
 
-// Addresses the file really holds among those given out.
-uint16_t addresses_held() {
-  const uint16_t given = static_cast<uint16_t>(control_record.next_address_number - 1);
-  const long size = dos_file_size(address_handle);
-  if (size < static_cast<long>(k_control_record_size)) return 0;
-  const long held = (size - static_cast<long>(k_control_record_size)) / static_cast<long>(k_address_record_size);
-  return held < given ? static_cast<uint16_t>(held) : given;
-}
-
-// links[1..count] from the address file, read in large blocks without
-// messages: a short read ends the addresses there.
+// links[1..count] from the address file through the cursor, without
+// messages: the addresses end where the file does.
 bool read_links(Link* links, uint16_t* count) {
-  const uint16_t held = addresses_held();
-  auto buffer = take<uint8_t>(static_cast<size_t>(k_chunk) * k_address_record_size);
-  if (!buffer) return false;
+  AddressScan scan;
+  if (!scan.begin()) return false;
   uint16_t done = 0;
-  while (done < held) {
-    const uint16_t n = static_cast<uint16_t>(std::min<int>(k_chunk, held - done));
-    const size_t bytes = static_cast<size_t>(n) * k_address_record_size;
-    if (!dos_seek(address_handle, static_cast<uint32_t>(k_control_record_size + done * k_address_record_size)) ||
-        dos_read(address_handle, buffer.get(), bytes) != static_cast<long>(bytes))
-      break;
-    for (uint16_t i = 0; i < n; ++i) {
-      const AddressRecord r = decode_address_record(buffer.get() + static_cast<size_t>(i) * k_address_record_size);
-      Link& l = links[done + i + 1];
-      l.present = r.status != k_status_deleted;
-      l.key_slot = r.key_slot;
-      l.next = r.next_same_name;
-      for (int c = 0; c < k_name_length; ++c) l.name[c] = ascii_upcase(r.last_name[c]);
-    }
-    done = static_cast<uint16_t>(done + n);
+  const int last_name = 4;
+  for (uint32_t n = 1; n < scan.end(); ++n) {
+    if (!scan.at(static_cast<uint16_t>(n))) break;
+    Link& l = links[n];
+    l.present = !scan.deleted();
+    l.key_slot = scan.key_slot();
+    l.next = scan.next_same_name();
+    const char* name = scan.field(last_name);
+    for (int c = 0; c < k_name_length; ++c) l.name[c] = ascii_upcase(name[c]);
+    done = static_cast<uint16_t>(n);
   }
   *count = done;
   return true;
@@ -148,12 +132,7 @@ bool index_whole(const Link* links, uint16_t count, const LastnameKey* keys) {
   return true;
 }
 
-bool write_link(uint16_t n, const Link& l) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(l.key_slot & 0xFF), static_cast<uint8_t>(l.key_slot >> 8),
-                            static_cast<uint8_t>(l.next & 0xFF), static_cast<uint8_t>(l.next >> 8)};
-  const auto at = static_cast<uint32_t>(k_control_record_size + (n - 1u) * k_address_record_size + k_key_slot_offset);
-  return dos_seek(address_handle, at) && dos_write(address_handle, bytes, sizeof bytes) == 4;
-}
+bool write_link(uint16_t n, const Link& l) { return write_address_links(n, l.key_slot, l.next); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "db/db_state.h"
+#include "platform/little_endian.h"
 #include "shell/messages.h"
 
 namespace {
@@ -88,6 +89,17 @@ bool write_address(const AddressRecord& record, uint16_t n) {
   const AddressBlock block = encode_address_record(record);
   if (n == 0 || address_handle == k_no_handle) return false;
   return dos_write_at(address_handle, block.data(), block.size(), address_position(n)) == static_cast<long>(block.size());
+}
+
+bool write_address_links(uint16_t n, uint16_t key_slot, uint16_t next_same_name) {
+  uint8_t links[4];
+  put16(links, key_slot);
+  put16(links + 2, next_same_name);
+  if (n == 0 || address_handle == k_no_handle) return false;
+  // The two links lie side by side in the record.
+  static_assert(k_record_next_same_name == k_record_key_slot + 2);
+  return dos_write_at(address_handle, links, sizeof links, address_position(n) + k_record_key_slot) ==
+         static_cast<long>(sizeof links);
 }
 
 bool read_lastname_key(uint16_t slot) {

@@ -19,6 +19,9 @@ bool write_control_record();
 bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count);
 bool read_address(AddressRecord& record, uint16_t n);
 bool write_address(const AddressRecord& record, uint16_t n);
+// Only the chain links of address n (key_slot and next_same_name), as the
+// index rebuild sets them. No message.
+bool write_address_links(uint16_t n, uint16_t key_slot, uint16_t next_same_name);
 bool read_lastname_key(uint16_t slot);
 bool write_lastname_key(uint16_t slot);
 bool read_long_field(uint32_t number);

@@ -1,15 +1,11 @@
 #include "lists/automatic_list.h"
 
-#include <memory>
-#include <new>
-
+#include "db/address_scan.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "lists/list_file.h"
 #include "lists/list_state.h"
-#include "lists/long_field_window.h"
-#include "platform/little_endian.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -50,45 +46,42 @@ CriteriaRecords stored_criteria() {
 
 BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch) {
   BuildCounts counts;
-  std::unique_ptr<uint8_t[]> area(new (std::nothrow) uint8_t[k_group * k_address_record_size]);
-  LongFieldWindow window;
-  if (!area || !take_long_field_window(window)) {
+  AddressScan scan;
+  if (!scan.begin(selection.long_fields != 0)) {
     counts.out_of_memory = true;
     return counts;
   }
-  const unsigned last = control_record.next_address_number > 0 ? control_record.next_address_number - 1u : 0u;
+  const unsigned last = scan.limit() > 0 ? scan.limit() - 1u : 0u;
   bool stopped = false;
-  for (unsigned first = 1; first <= last && !stopped; first += k_group) {
-    const auto count = static_cast<uint16_t>(last - first + 1 < k_group ? last - first + 1 : k_group);
-    read_addresses(area.get(), static_cast<uint16_t>(first), count);
-    for (uint16_t i = 0; i < count && !stopped; ++i) {
-      const uint8_t* bytes = area.get() + static_cast<size_t>(i) * k_address_record_size;
-      const auto number = static_cast<uint16_t>(first + i);
-      ++counts.examined;
-      if (record_status(bytes) == k_status_deleted) {
-        ++counts.deleted;
-      } else {
-        ScannedAddress a{bytes, number, {}};
+  for (unsigned number = 1; number <= last && !stopped; ++number) {
+    const auto n = static_cast<uint16_t>(number);
+    ++counts.examined;
+    // What cannot be read is examined as blanks, as a read that failed
+    // leaves them; the cursor has said so once.
+    const bool readable = scan.at(n);
+    if (readable && scan.deleted()) {
+      ++counts.deleted;
+    } else {
+      ScannedAddress a{readable ? scan.stored() : blank_stored_address(), n, {}};
+      if (readable)
         for (int f = 0; f < k_long_fields; ++f)
-          if (selection.long_fields & (1u << f))
-            a.long_texts[static_cast<size_t>(f)] =
-                long_field_text(window, get32(bytes + k_record_long_fields + 4 * static_cast<size_t>(f)));
-        if (address_selected(selection, a)) {
-          if (append_list_entry(counts.selected, number)) {
-            ++counts.selected;
-          } else {
-            // The block that failed holds nothing on disk: keep the count of
-            // the entries written before it.
-            counts.selected = static_cast<uint16_t>(counts.selected - counts.selected % k_block_entries);
-            report_disk_full();
-            stopped = true;
-          }
+          if (selection.long_fields & (1u << f)) a.long_texts[static_cast<size_t>(f)] = scan.long_field(f);
+      if (address_selected(selection, a)) {
+        if (append_list_entry(counts.selected, n)) {
+          ++counts.selected;
+        } else {
+          // The block that failed holds nothing on disk: keep the count of
+          // the entries written before it.
+          counts.selected = static_cast<uint16_t>(counts.selected - counts.selected % k_block_entries);
+          report_disk_full();
+          stopped = true;
         }
       }
-      if (watch.counters && counts.examined % k_counter_every == 0) watch.counters(number, counts.selected);
     }
-    if (!stopped && watch.stop && watch.stop()) stopped = true;
+    if (watch.counters && counts.examined % k_counter_every == 0) watch.counters(n, counts.selected);
+    if (!stopped && number % k_group == 0 && watch.stop && watch.stop()) stopped = true;
   }
+  if (!stopped && last % k_group != 0 && watch.stop && watch.stop()) stopped = true;
   if (!finish_list_entries(counts.selected)) report_disk_full();
   return counts;
 }

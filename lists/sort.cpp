@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "db/address_fields.h"
 #include "platform/ascii.h"
@@ -12,9 +13,8 @@
 namespace {
 
 constexpr int k_block_entries = 256;
-// Work-file transfers go through buffers of this size: a merge moves every
-// record written so far once per run, so one call per record would be far
-// too many calls.
+// Work-file transfers go through buffers of this size rather than one call
+// per record.
 constexpr size_t k_transfer_bytes = 64 * 1024;
 
 // The field a sort code names: upper-case codes only (the screen upper-cases
@@ -54,7 +54,7 @@ void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
     const uint32_t block = index / k_block_entries;
     if (block != held) {
       std::fill(std::begin(entries), std::end(entries), uint16_t{0});
-      job.read_block(static_cast<uint16_t>(block), entries);
+      job.read_block(job.context, static_cast<uint16_t>(block), entries);
       held = block;
     }
     const uint16_t address = entries[index % k_block_entries];
@@ -64,7 +64,7 @@ void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
     if (address == 0) {
       form.fill(' ');
     } else {
-      job.fetch(address, form);
+      job.fetch(job.context, address, form);
     }
     make_sort_keys(job.keys, form, job.case_sensitive, r + 2);
     run.order[i] = i;
@@ -100,23 +100,25 @@ private:
   size_t used_ = 0;
 };
 
+// Reads records from a stretch of a work file with positioned reads, so
+// that many readers can share one file.
 class WorkReader {
 public:
-  WorkReader(DosHandle h, uint8_t* buffer, size_t record_size, uint32_t records)
-      : handle_(h), buffer_(buffer), size_(record_size), left_(records) {}
+  WorkReader(DosHandle h, uint8_t* buffer, size_t buffer_bytes, size_t record_size, uint64_t from, uint32_t records)
+      : handle_(h), buffer_(buffer), bytes_(buffer_bytes), size_(record_size), from_(from), left_(records) {}
   // The next record, or nullptr at the end or on a short read (failed()).
   const uint8_t* next() {
     if (left_ == 0) return nullptr;
     if (at_ + size_ > held_) {
-      const size_t keep = held_ - at_;
-      std::memmove(buffer_, buffer_ + at_, keep);
-      const size_t room = (k_transfer_bytes - keep) / size_ * size_;
-      const size_t want = std::min(room, static_cast<size_t>(left_) * size_ - keep);
-      const long n = dos_read(handle_, buffer_ + keep, want);
-      held_ = keep + (n > 0 ? static_cast<size_t>(n) : 0);
+      const size_t room = bytes_ / size_ * size_;
+      const size_t want = std::min(room, static_cast<size_t>(left_) * size_);
+      const long n = from_ > UINT32_MAX ? -1 : dos_read_at(handle_, buffer_, want, static_cast<uint32_t>(from_));
+      held_ = n > 0 ? static_cast<size_t>(n) : 0;
+      from_ += held_;
       at_ = 0;
       if (held_ < size_) {
         failed_ = true;
+        left_ = 0;
         return nullptr;
       }
     }
@@ -130,7 +132,9 @@ public:
 private:
   DosHandle handle_;
   uint8_t* buffer_;
+  size_t bytes_;
   size_t size_;
+  uint64_t from_;
   uint32_t left_;
   size_t held_ = 0;
   size_t at_ = 0;
@@ -160,34 +164,54 @@ struct WorkFiles {
   }
 };
 
-// The run merged with the old file's records into the other file; on equal
-// keys the run's record goes first.
-SortOutcome merge_run(const Run& run, DosHandle old_file, uint32_t old_records, DosHandle new_file, uint8_t* held,
-                      uint8_t* read_buffer, uint8_t* write_buffer) {
-  const size_t size = run.record_size;
-  if (!dos_seek(old_file, 0) || !dos_seek(new_file, 0)) return SortOutcome::disk_full;
-  WorkReader reader(old_file, read_buffer, size, old_records);
-  WorkWriter writer(new_file, write_buffer);
-  bool have_old = false;
-  auto next_old = [&] {
-    const uint8_t* r = reader.next();
-    have_old = r != nullptr;
-    if (have_old) std::memcpy(held, r, size);
+// Each run's reader in the merge gets a buffer of this size.
+constexpr size_t k_merge_buffer_bytes = 32 * 1024;
+
+// The runs of the first work file merged at once into the second. On equal
+// keys the later run's record goes first, as when each run was merged in
+// turn in front of those before it.
+SortOutcome merge_runs(const std::vector<uint32_t>& run_sizes, size_t size, DosHandle from, DosHandle to,
+                       uint8_t* write_buffer) {
+  const size_t runs = run_sizes.size();
+  auto buffers = try_allocate<uint8_t>(runs * k_merge_buffer_bytes);
+  auto fronts = try_allocate<const uint8_t*>(runs);
+  auto heap = try_allocate<uint32_t>(runs);
+  if (!buffers || !fronts || !heap) return SortOutcome::no_buffer;
+  std::vector<WorkReader> readers;
+  readers.reserve(runs);
+  uint64_t offset = 0;
+  for (size_t i = 0; i < runs; ++i) {
+    readers.emplace_back(from, buffers.get() + i * k_merge_buffer_bytes, k_merge_buffer_bytes, size, offset,
+                         run_sizes[i]);
+    offset += static_cast<uint64_t>(run_sizes[i]) * size;
+  }
+  // A heap of run numbers whose top is the run with the smallest front.
+  auto after = [&](uint32_t a, uint32_t b) {
+    const int c = compare_keys(fronts[a], fronts[b], size);
+    return c != 0 ? c > 0 : a < b;
   };
-  next_old();
-  uint32_t i = 0;
-  while (i < run.count || have_old) {
-    if (i < run.count && (!have_old || compare_keys(run.record(i), held, size) <= 0)) {
-      if (!writer.put(run.record(i), size)) return SortOutcome::disk_full;
-      ++i;
-    } else {
-      if (!writer.put(held, size)) return SortOutcome::disk_full;
-      next_old();
-    }
+  size_t live = 0;
+  for (uint32_t i = 0; i < runs; ++i) {
+    fronts[i] = readers[i].next();
+    if (fronts[i]) heap[live++] = i;
+  }
+  std::make_heap(heap.get(), heap.get() + live, after);
+  if (!dos_seek(to, 0)) return SortOutcome::disk_full;
+  WorkWriter writer(to, write_buffer);
+  while (live > 0) {
+    std::pop_heap(heap.get(), heap.get() + live, after);
+    const uint32_t r = heap[live - 1];
+    if (!writer.put(fronts[r], size)) return SortOutcome::disk_full;
+    fronts[r] = readers[r].next();
+    if (fronts[r])
+      std::push_heap(heap.get(), heap.get() + live, after);
+    else
+      --live;
   }
   // A work file that reads back short would lose entries: give up instead.
-  if (reader.failed() || !writer.flush()) return SortOutcome::disk_full;
-  return SortOutcome::sorted;
+  for (const WorkReader& reader : readers)
+    if (reader.failed()) return SortOutcome::disk_full;
+  return writer.flush() ? SortOutcome::sorted : SortOutcome::disk_full;
 }
 
 SortResult sort_in_memory(const SortJob& job, size_t size) {
@@ -200,15 +224,15 @@ SortResult sort_in_memory(const SortJob& job, size_t size) {
     result.outcome = SortOutcome::no_area;
     return result;
   }
-  if (job.started) job.started(false);
+  if (job.started) job.started(job.context, false);
   Run run{area.get(), size, 0, order.get()};
   build_records(job, 1, job.count, run);
   // The only run: there is nothing left to stop.
-  if (job.stop) job.stop();
+  if (job.stop) job.stop(job.context);
   for (uint32_t i = 0; i < run.count; ++i) {
     const uint16_t address = address_of(run.record(i));
     if (address == 0) continue;
-    if (!job.emit(result.emitted, address)) {
+    if (!job.emit(job.context, result.emitted, address)) {
       result.outcome = SortOutcome::emit_failed;
       return result;
     }
@@ -231,46 +255,61 @@ SortResult sort_on_disk(const SortJob& job, size_t size, uint32_t capacity) {
     result.outcome = SortOutcome::no_area;
     return result;
   }
-  if (job.started) job.started(true);
-  auto held = try_allocate<uint8_t>(size);
+  if (job.started) job.started(job.context, true);
   auto read_buffer = try_allocate<uint8_t>(k_transfer_bytes);
   auto write_buffer = try_allocate<uint8_t>(k_transfer_bytes);
-  if (!held || !read_buffer || !write_buffer) {
+  if (!read_buffer || !write_buffer) {
     result.outcome = SortOutcome::no_buffer;
     return result;
   }
 
+  // Each run sorted and written after those before it in the first file.
   Run run{area.get(), size, 0, order.get()};
-  int current = 0;  // the file holding the records merged so far
-  uint32_t merged = 0;
-  do {
-    const uint32_t n = std::min<uint32_t>(capacity, job.count - merged);
-    build_records(job, merged + 1, n, run);
-    result.outcome = merge_run(run, files.handle[current], merged, files.handle[1 - current], held.get(),
-                               read_buffer.get(), write_buffer.get());
-    ++result.runs;
-    if (result.outcome != SortOutcome::sorted) return result;
-    merged += n;
-    current = 1 - current;
-    const bool stop = job.stop && job.stop();
-    if (stop && merged < job.count) {
-      result.outcome = SortOutcome::stopped;
-      return result;
-    }
-  } while (merged < job.count);
-
-  // Checked before the list is touched, so that a short file cannot leave
-  // the list half written.
-  const DosHandle last = files.handle[current];
-  if (dos_file_size(last) < static_cast<long>(static_cast<size_t>(merged) * size) || !dos_seek(last, 0)) {
+  std::vector<uint32_t> run_sizes;
+  uint32_t read = 0;
+  if (!dos_seek(files.handle[0], 0)) {
     result.outcome = SortOutcome::disk_full;
     return result;
   }
-  WorkReader reader(last, read_buffer.get(), size, merged);
+  WorkWriter runs_out(files.handle[0], write_buffer.get());
+  do {
+    const uint32_t n = std::min<uint32_t>(capacity, job.count - read);
+    build_records(job, read + 1, n, run);
+    for (uint32_t i = 0; i < run.count; ++i) {
+      if (!runs_out.put(run.record(i), size)) {
+        result.outcome = SortOutcome::disk_full;
+        return result;
+      }
+    }
+    run_sizes.push_back(n);
+    ++result.runs;
+    read += n;
+    const bool stop = job.stop && job.stop(job.context);
+    if (stop && read < job.count) {
+      result.outcome = SortOutcome::stopped;
+      return result;
+    }
+  } while (read < job.count);
+  if (!runs_out.flush()) {
+    result.outcome = SortOutcome::disk_full;
+    return result;
+  }
+  result.outcome = merge_runs(run_sizes, size, files.handle[0], files.handle[1], write_buffer.get());
+  if (result.outcome != SortOutcome::sorted) return result;
+
+  // Checked before the list is touched, so that a short file cannot leave
+  // the list half written.
+  const DosHandle last = files.handle[1];
+  const uint32_t merged = read;
+  if (dos_file_size(last) < static_cast<long>(static_cast<size_t>(merged) * size)) {
+    result.outcome = SortOutcome::disk_full;
+    return result;
+  }
+  WorkReader reader(last, read_buffer.get(), k_transfer_bytes, size, 0, merged);
   while (const uint8_t* r = reader.next()) {
     const uint16_t address = address_of(r);
     if (address == 0) continue;
-    if (!job.emit(result.emitted, address)) {
+    if (!job.emit(job.context, result.emitted, address)) {
       result.outcome = SortOutcome::emit_failed;
       return result;
     }

@@ -38,23 +38,25 @@ uint32_t sort_capacity(size_t record_size);
 // upper-cased unless case_sensitive, each byte b of a descending key 255 - b.
 void make_sort_keys(const SortKeys keys, const AddressForm& form, bool case_sensitive, uint8_t* out);
 
-// Where a sort reads and writes. All are plain functions so that the sort
-// can run over a list file or over a table in a test.
+// Where a sort reads and writes. All are plain functions over the job's
+// context so that the sort can run over a list file or over a table in a
+// test, with no state outside the job.
 struct SortJob {
   SortKeys keys;
   bool case_sensitive = false;
   uint16_t count = 0;  // entries, holes included
+  void* context = nullptr;  // passed to every function below
   // The 256 entries of block b (from 0); entries past count are not looked at.
-  void (*read_block)(uint16_t block, uint16_t* entries) = nullptr;
+  void (*read_block)(void* context, uint16_t block, uint16_t* entries) = nullptr;
   // The address's fields into form: spaces for a deleted address.
-  void (*fetch)(uint16_t address, AddressForm& form) = nullptr;
+  void (*fetch)(void* context, uint16_t address, AddressForm& form) = nullptr;
   // The sorted addresses, holes dropped: index 0, 1, 2, ...; false when the
   // entry could not be written.
-  bool (*emit)(uint16_t index, uint16_t address) = nullptr;
+  bool (*emit)(void* context, uint16_t index, uint16_t address) = nullptr;
   // Asked after each run; true stops a disk sort while runs remain.
-  bool (*stop)() = nullptr;
+  bool (*stop)(void* context) = nullptr;
   // Shown once the work area is taken, before the first entry is read.
-  void (*started)(bool on_disk) = nullptr;
+  void (*started)(void* context, bool on_disk) = nullptr;
   const char* work_file[2] = {"temp0", "temp1"};
 };
 
@@ -76,7 +78,11 @@ struct SortResult {
 
 bool sort_goes_to_disk(const SortKeys keys, uint16_t count);
 
-// Reads every entry, sorts, and emits the result. On disk the work files are
-// created empty and are closed and removed on every way out. Nothing is
-// emitted unless the outcome is sorted or emit_failed.
+// Reads every entry, sorts, and emits the result. On disk each run is
+// sorted and written to the first work file, then all the runs are merged
+// at once into the second, which is read back in order: every record moves
+// through the work files a fixed number of times, however many runs there
+// are. The work files are created empty and are closed and removed on
+// every way out. Nothing is emitted unless the outcome is sorted or
+// emit_failed.
 SortResult sort_entries(const SortJob& job);

@@ -56,26 +56,53 @@ void set_sort_fields() {
   t.cursor_offset = 0;
 }
 
-// The list being sorted, for the status line.
-std::string sorting_name;
-uint16_t sorting_count = 0;
+// What the sort of the open list works with, handed to each of its steps.
+struct ListSort {
+  SortSource source;
+  bool (*stop)(void* context) = nullptr;
+  void (*started)(void* context, bool on_disk) = nullptr;
+  void* watch = nullptr;  // the context of stop and started
+};
 
-void show_sorting(bool on_disk) {
+ListSort& list_sort(void* context) { return *static_cast<ListSort*>(context); }
+
+// The list on the status line while it sorts.
+struct SortWords {
+  std::string name;  // without its extension
+  uint16_t count = 0;
+};
+
+void show_sorting(void* context, bool on_disk) {
+  const SortWords& sort = *static_cast<const SortWords*>(context);
   show_status(format_text(on_disk ? "Sorting %u addresses in LIST %s on disk" : "Sorting %u addresses in LIST %s in memory",
-                          static_cast<unsigned>(sorting_count), sorting_name.c_str()));
+                          static_cast<unsigned>(sort.count), sort.name.c_str()));
 }
 
-bool stop_sorting() { return check_interrupt("sort"); }
+bool stop_sorting(void*) { return check_interrupt("sort"); }
 
 // Copies of the open list's block for the sort: the block buffer is also
 // what the sorted entries are written through. An entry naming no address
 // of the database is a hole here as everywhere else, and goes with them.
-void read_sort_block(uint16_t block, uint16_t* entries) {
+void read_sort_block(void*, uint16_t block, uint16_t* entries) {
   read_list_block(block);
   for (int i = 0; i < k_block_entries; ++i) {
     const uint16_t e = open_list_file.block[static_cast<size_t>(i)];
     entries[i] = is_list_address(e) ? e : 0;
   }
+}
+
+void fetch_sort_fields(void* context, uint16_t address, AddressForm& form) { list_sort(context).source.fetch(address, form); }
+
+bool emit_sorted(void*, uint16_t index, uint16_t address) { return append_list_entry(index, address); }
+
+bool ask_stop(void* context) {
+  const ListSort& sort = list_sort(context);
+  return sort.stop != nullptr && sort.stop(sort.watch);
+}
+
+void tell_started(void* context, bool on_disk) {
+  const ListSort& sort = list_sort(context);
+  if (sort.started) sort.started(sort.watch, on_disk);
 }
 
 // Where the disk sort keeps its file handles low: the key file is closed
@@ -105,23 +132,28 @@ const char* check_sort_fields(SortFields fields, SortKeys keys) {
   return nullptr;
 }
 
-SortResult sort_open_list(const SortKeys keys, bool (*stop)(), void (*started)(bool on_disk)) {
+SortResult sort_open_list(const SortKeys keys, bool (*stop)(void* context),
+                          void (*started)(void* context, bool on_disk), void* context) {
+  ListSort sort;
+  sort.stop = stop;
+  sort.started = started;
+  sort.watch = context;
   SortJob job;
   for (int i = 0; i < k_sort_keys; ++i) job.keys[i] = keys[i];
   job.case_sensitive = settings.case_sensitive != 0;
   job.count = list_count();
+  job.context = &sort;
   job.read_block = read_sort_block;
-  job.fetch = sort_source_fetch;
-  job.emit = append_list_entry;
-  job.stop = stop;
-  job.started = started;
+  job.fetch = fetch_sort_fields;
+  job.emit = emit_sorted;
+  job.stop = ask_stop;
+  job.started = tell_started;
   SortResult result;
-  if (!begin_sort_source(keys)) {
+  if (!sort.source.begin(keys)) {
     result.outcome = SortOutcome::no_area;
     return result;
   }
   result = sort_entries(job);
-  end_sort_source();
   if (result.outcome != SortOutcome::sorted) return result;
   if (!finish_list_entries(result.emitted)) {
     result.outcome = SortOutcome::emit_failed;
@@ -169,9 +201,11 @@ void sort_list() {
     dos_close(key_handle);
     key_handle = k_no_handle;
   }
-  sorting_name = bare_list_name(open_list_file.file_name);
-  sorting_count = list_count();
-  const SortResult r = sort_open_list(keys, stop_sorting, show_sorting);
+  // The status line's words, for the sort to show once it has its area.
+  SortWords words;
+  words.name = bare_list_name(open_list_file.file_name);
+  words.count = list_count();
+  const SortResult r = sort_open_list(keys, stop_sorting, show_sorting, &words);
   show_status("");
   switch (r.outcome) {
     case SortOutcome::sorted:

@@ -18,5 +18,6 @@ const char* check_sort_fields(SortFields fields, SortKeys keys);
 
 // Sorts the open list by keys, then writes the header's codes and
 // directions; the list stays open. stop is asked after each run; started
-// is told where the sort runs once its work area is had.
-SortResult sort_open_list(const SortKeys keys, bool (*stop)(), void (*started)(bool on_disk));
+// is told where the sort runs once its work area is had; both get context.
+SortResult sort_open_list(const SortKeys keys, bool (*stop)(void* context) = nullptr,
+                          void (*started)(void* context, bool on_disk) = nullptr, void* context = nullptr);

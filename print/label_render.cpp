@@ -247,6 +247,23 @@ void render_label(const FormSpec& form, const AddressForm& address, uint16_t num
   }
 }
 
+namespace {
+
+// Address n into the run's print record and current_record, as
+// fetch_address gives it.
+void fetch_listed_address(LabelRun& run, uint16_t n) {
+  if (!run.scan) {
+    fetch_address(n, run.print_record);
+  } else if (run.scan->at(n)) {
+    run.scan->fetch(run.print_record);
+  } else {
+    current_record = blank_address_record();
+    run.print_record = blank_form();
+  }
+}
+
+}  // namespace
+
 void render_label_row(const FormSpec& form, LabelRun& run, char* row, uint16_t quick_number) {
   std::memset(row, ' ', label_row_bytes(form));
   if (!form.layout) return;
@@ -266,7 +283,7 @@ void render_label_row(const FormSpec& form, LabelRun& run, char* row, uint16_t q
             if (run.list_position <= run.list_count) run.list_position = run.list_count + 1;
             return;
           }
-          fetch_address(n, run.print_record);
+          fetch_listed_address(run, n);
           ++run.list_position;
           if (current_record.status != k_status_deleted) {
             run.address_number = n;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "db/address_scan.h"
 #include "print/form_file.h"
 #include "shell/address_form.h"
 
@@ -21,6 +22,8 @@ struct LabelRun {
   // The list's list_address_at (position moved to the entry found, step +1;
   // 0 past the end). Unset, list printing finds no addresses.
   uint16_t (*address_at)(unsigned& position, int step) = nullptr;
+  // The reader of the run's addresses; unset, each is fetched on its own.
+  AddressScan* scan = nullptr;
 };
 
 extern LabelRun label_run;

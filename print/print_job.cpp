@@ -120,7 +120,7 @@ RunEnd print_labels() {
         print_top_margin();
         pm.page_lines = top_margin;
       }
-      output_flush(out);
+      output_row_end(out);
       if (out.disk_failed) {
         report_disk_full();
         return RunEnd::lost;

@@ -161,7 +161,11 @@ void run_to_disk(bool report) {
   out.device = OutputDevice::disk;
   out.disk_used = 0;
   out.disk_failed = false;
-  run_job(report);
+  // A run stopped part way keeps the rows it gathered.
+  if (run_job(report) == RunEnd::stopped) {
+    output_flush(out);
+    if (out.disk_failed) report_disk_full();
+  }
   dos_close(out.disk);
   out.disk = k_no_handle;
 }
@@ -175,8 +179,12 @@ void prepare_print_record() {
     return;
   }
   label_run.print_record = blank_form();
-  if (label_run.copy_count < label_run.copies && label_run.address_number != 0)
-    fetch_address(label_run.address_number, label_run.print_record);
+  if (label_run.copy_count < label_run.copies && label_run.address_number != 0) {
+    if (!label_run.scan)
+      fetch_address(label_run.address_number, label_run.print_record);
+    else if (label_run.scan->at(label_run.address_number))
+      label_run.scan->fetch(label_run.print_record);
+  }
 }
 
 void device_menu(bool report) {
@@ -193,6 +201,10 @@ void device_menu(bool report) {
   label_run.copies = pm.copies;
   label_run.copy_count = pm.copies;
   label_run.address_at = list_entry_at;
+  // One reader for every run of this visit; without its memory each
+  // address is read on its own.
+  AddressScan scan;
+  label_run.scan = !pm.quick && scan.begin(true) ? &scan : nullptr;
   pm.device_selection = 0;
   for (;;) {
     if (!pm.quick && label_run.list_position > label_run.list_count) break;
@@ -226,6 +238,7 @@ void device_menu(bool report) {
   }
   pm.device_selection = 0;
   label_run.list_position = start;
+  label_run.scan = nullptr;
 }
 
 // One visit of the manager, full or Quick Print.

@@ -69,3 +69,7 @@ void output_flush(PrintOutput& out) {
       break;
   }
 }
+
+void output_row_end(PrintOutput& out) {
+  if (out.device != OutputDevice::disk) output_flush(out);
+}

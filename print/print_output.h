@@ -12,9 +12,9 @@ struct PrintOutput {
   OutputDevice device = OutputDevice::screen;
   PrinterPort* printer = nullptr;  // Printer and Laser
   DosHandle disk = k_no_handle;    // Disk
-  // Disk output is gathered here and written at every flush, so that a run
-  // makes one write per row of labels rather than one per line.
-  static constexpr size_t k_disk_buffer = 16384;
+  // Disk output is gathered here and written when it is full or flushed,
+  // so that a run makes one write per 64 KB rather than one per line.
+  static constexpr size_t k_disk_buffer = 64 * 1024;
   char disk_buffer[k_disk_buffer];
   size_t disk_used = 0;
   bool disk_failed = false;  // a write to the disk file was refused
@@ -29,4 +29,8 @@ void output_line_end(PrintOutput& out);
 void output_lines(PrintOutput& out, const std::string& text);
 void output_empty_lines(PrintOutput& out, int count);
 void output_form_feed(PrintOutput& out);
+// Everything gathered goes out now.
 void output_flush(PrintOutput& out);
+// After a row of labels or a report line: a printer gets what was gathered
+// (its trouble shows at once); a disk file waits until its buffer is full.
+void output_row_end(PrintOutput& out);

@@ -23,15 +23,13 @@ constexpr long k_screen_lines = 22;
 
 bool is_printer(OutputDevice d) { return d == OutputDevice::printer || d == OutputDevice::laser; }
 
-std::array<char, 9> stored_zip(const AddressRecord& r) {
-  std::array<char, 9> zip;
-  std::memcpy(zip.data(), r.zip.data(), 5);
-  std::memcpy(zip.data() + 5, r.zip_ext.data(), 4);
-  return zip;
-}
+// The Zip code field: its nine characters run on into the extension.
+constexpr int k_zip_field = 10;
 
-// The next address of the list into current_record; false at the list's end.
-bool next_address(unsigned& position, unsigned count) {
+// The next address's zip code and extension; false at the list's end.
+// Deleted addresses count with the zip code they still hold; one that
+// cannot be read counts as blanks.
+bool next_zip(ZipReport& report, unsigned& position, unsigned count, std::array<char, 9>& zip) {
   if (position < 1 || position > count) return false;
   uint16_t at = static_cast<uint16_t>(position);
   const uint16_t n = list_address_at(at, +1);
@@ -39,8 +37,16 @@ bool next_address(unsigned& position, unsigned count) {
     position = count + 1u;
     return false;
   }
-  // Deleted addresses count with the zip code they still hold.
-  if (!read_address(current_record, n)) current_record = blank_address_record();
+  zip.fill(' ');
+  if (report.scan) {
+    if (report.scan->at(n)) std::memcpy(zip.data(), report.scan->field(k_zip_field), zip.size());
+  } else {
+    AddressRecord r;
+    if (read_address(r, n)) {
+      std::memcpy(zip.data(), r.zip.data(), r.zip.size());
+      std::memcpy(zip.data() + r.zip.size(), r.zip_ext.data(), r.zip_ext.size());
+    }
+  }
   position = at + 1u;
   return true;
 }
@@ -63,9 +69,8 @@ ZipLine zip_report_line(ZipReport& report) {
   line.count = 1;
   std::array<char, 9> zip{};
   for (;;) {
-    line.list_ended = !next_address(label_run.list_position, label_run.list_count);
+    line.list_ended = !next_zip(report, label_run.list_position, label_run.list_count, zip);
     if (line.list_ended) break;
-    zip = stored_zip(current_record);
     if (!report.have_previous) {
       report.previous = zip;
       report.have_previous = true;
@@ -99,6 +104,8 @@ RunEnd print_zip_report() {
   const long total = label_run.list_count;
   long done = static_cast<long>(label_run.list_position) - 1;
   ZipReport report;
+  AddressScan scan;
+  if (scan.begin()) report.scan = &scan;
 
   pm.page_lines = 0;
   if (device != OutputDevice::screen) {
@@ -126,7 +133,7 @@ RunEnd print_zip_report() {
         if (device != OutputDevice::laser) output_form_feed(out);
         pm.page_lines = 0;
       }
-      output_flush(out);
+      output_row_end(out);
       if (out.disk_failed) {
         report_disk_full();
         return RunEnd::lost;

@@ -5,12 +5,15 @@
 #include <array>
 #include <string>
 
+#include "db/address_scan.h"
 #include "print/print_job.h"
 
 struct ZipReport {
   std::array<char, 9> previous{};  // zip code and extension of the group
   bool have_previous = false;      // empty at the start of a report
   unsigned total = 0;              // sum of the group counts written
+  // The list's addresses are read through it; unset, one at a time.
+  AddressScan* scan = nullptr;
 };
 
 struct ZipLine {

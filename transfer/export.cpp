@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/address_codec.h"
+#include "db/address_scan.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
@@ -61,34 +62,15 @@ DosHandle create_export_file(std::string& path) {
 
 void show_position(uint16_t p) { put_text(5, 32, format_text("%5u", static_cast<unsigned>(p))); }
 
-// Addresses read a block at a time: a list in address order, as most are,
-// then costs one read per block instead of one per address.
-struct AddressWindow {
-  static constexpr uint16_t k_records = 32;
-  std::array<uint8_t, k_records * k_address_record_size> bytes{};
-  uint16_t first = 0;
-  uint16_t count = 0;
-  uint16_t in_file = 0;  // records the address file holds
-};
-
-// As fetch_address: a deleted address gives a form of spaces.
-void fetch_listed(AddressWindow& w, uint16_t n, AddressForm& form) {
-  if (n < w.first || n >= w.first + w.count) {
-    if (n > w.in_file) {
-      fetch_address(n, form);  // says what a read past the file's end says
-      return;
-    }
-    w.first = n;
-    w.count = static_cast<uint16_t>(std::min<unsigned>(AddressWindow::k_records, w.in_file - n + 1u));
-    if (!read_addresses(w.bytes.data(), n, w.count)) w.count = 0;
-  }
-  if (w.count == 0) {
+// As fetch_address, through the cursor: a deleted address, or one that
+// cannot be read, gives a form of spaces.
+void fetch_listed(AddressScan& scan, uint16_t n, AddressForm& form) {
+  if (scan.at(n)) {
+    scan.fetch(form);
+  } else {
+    current_record = blank_address_record();
     form = blank_form();
-    return;
   }
-  current_record = decode_address_record(w.bytes.data() + (n - w.first) * k_address_record_size);
-  if (current_record.status == k_status_deleted) form = blank_form();
-  else unpack_address(form);
 }
 
 // Records go out in writes of up to k_out_block bytes; false when one fails.
@@ -138,10 +120,8 @@ void export_addresses() {
     AddressForm form = blank_form();
     const uint16_t count = list_count();
     put_text(5, 16, format_text("Export status:      0 out of %5u addresses exported", static_cast<unsigned>(count)));
-    AddressWindow window;
-    const long size = dos_file_size(address_handle);
-    window.in_file = static_cast<uint16_t>(
-        std::min<long>(size > 64 ? (size - 64) / static_cast<long>(k_address_record_size) : 0, k_max_address_number));
+    AddressScan scan;
+    const bool scanning = scan.begin(true);
     std::string pending;
     uint16_t reached = 0;
     unsigned written = 0;
@@ -151,7 +131,10 @@ void export_addresses() {
       const uint16_t n = list_address_at(position, 1);
       if (n == 0) break;
       p = position;
-      fetch_listed(window, n, form);
+      if (scanning)
+        fetch_listed(scan, n, form);
+      else
+        fetch_address(n, form);
       area.clear();
       write_record(family, form, layout, settings.field_delimiter, area);
       if (utf8) area = cp437_to_utf8(area);

@@ -214,10 +214,10 @@ TEST_F(FindTest, LongFieldScanReadsOnlyTheTextItIsGiven) {
     std::string t = "UNIT 7" + std::string(14, ' ');
     return std::vector<char>(t.begin(), t.end());
   }();
-  EXPECT_EQ(scan_long_field(1, k_address_field[6].offset, 20, text.data()), 1);
-  EXPECT_EQ(scan_long_field(2, k_address_field[6].offset, 20, text.data()), 2);
-  EXPECT_EQ(scan_long_field(1, k_address_field[7].offset, 20, text.data()), 0);
-  for (int length : {0, 31, -1}) EXPECT_EQ(scan_long_field(1, k_address_field[6].offset, length, text.data()), 0);
+  EXPECT_EQ(scan_field(1, 6, 20, text.data()), 1);
+  EXPECT_EQ(scan_field(2, 6, 20, text.data()), 2);
+  EXPECT_EQ(scan_field(1, 7, 20, text.data()), 0);
+  for (int length : {0, 31, -1}) EXPECT_EQ(scan_field(1, 6, length, text.data()), 0);
 }
 
 }  // namespace

@@ -28,23 +28,23 @@ int stops_after_runs = -1;  // stop when asked this many times (-1: never)
 int stop_calls = 0;
 int fail_emit_at = -1;
 
-void read_block(uint16_t block, uint16_t* out) {
+void read_block(void*, uint16_t block, uint16_t* out) {
   for (int i = 0; i < 256; ++i) {
     const size_t p = static_cast<size_t>(block) * 256 + static_cast<size_t>(i);
     out[i] = p < entries.size() ? entries[p] : uint16_t{0xBEEF};
   }
 }
 
-void fetch(uint16_t n, AddressForm& form) { form = n < addresses.size() ? addresses[n] : blank_form(); }
+void fetch(void*, uint16_t n, AddressForm& form) { form = n < addresses.size() ? addresses[n] : blank_form(); }
 
-bool emit(uint16_t index, uint16_t address) {
+bool emit(void*, uint16_t index, uint16_t address) {
   if (static_cast<int>(index) == fail_emit_at) return false;
   EXPECT_EQ(index, emitted.size());
   emitted.push_back(address);
   return true;
 }
 
-bool stop() { return ++stop_calls == stops_after_runs; }
+bool stop(void*) { return ++stop_calls == stops_after_runs; }
 
 void put(AddressForm& form, int field, const std::string& text) {
   std::memcpy(form.data() + k_address_field[field].offset, text.data(),
