@@ -18,6 +18,21 @@ bool refused_read_only() {
   return true;
 }
 
+void add_to_database(void*) {
+  if (!refused_read_only() && add_addresses()) commit_database();
+}
+
+void modify_in_database(void*) {
+  if (!refused_read_only() && display_addresses(true)) commit_database();
+}
+
+constexpr MenuItem k_address_menu[] = {
+    {'A', "Add an Address", 6, add_to_database},
+    {'D', "Display an Address", 8, [](void*) { display_addresses(false); }},
+    {'M', "Modify an Address", 10, modify_in_database},
+    {key::esc, "ESC for Main Menu", 12, nullptr},
+};
+
 }  // namespace
 
 void address_manager() {
@@ -26,27 +41,14 @@ void address_manager() {
   for (;;) {
     help_context = help_screen::address_manager;
     draw_frame(1, 29, 14, 50, "ADDRESS MANAGER");
-    add_menu_item("Add an Address", -6);
-    add_menu_item("Display an Address", 8);
-    add_menu_item("Modify an Address", 10);
-    add_menu_item("ESC for Main Menu", 12);
-    menu_count = 4;
+    add_menu_items(k_address_menu);
     if (!db_open) {
       show_error("No database open");
       return;
     }
-    switch (run_menu(address_menu_selection)) {
-      case 'A':
-        if (!refused_read_only() && add_addresses()) commit_database();
-        break;
-      case 'M':
-        if (!refused_read_only() && display_addresses(true)) commit_database();
-        break;
-      case 'D': display_addresses(false); break;
-      case key::esc:
-        ditto_buffer = blank_form();
-        return;
-      default: break;
+    if (run_menu_items(k_address_menu, address_menu_selection).handler == nullptr) {
+      ditto_buffer = blank_form();
+      return;
     }
   }
 }

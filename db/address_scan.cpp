@@ -28,6 +28,12 @@ int field_characters(int field_number) {
   return static_cast<int>(k_record_sound_code) - f.record_offset;
 }
 
+const char* stored_field(const uint8_t* record, int field_number) {
+  if (field_number < 1 || field_number > k_address_fields || k_address_field[field_number].record_offset < 0)
+    return nullptr;
+  return reinterpret_cast<const char*>(record) + k_address_field[field_number].record_offset;
+}
+
 const uint8_t* blank_stored_address() {
   static const AddressBlock blanks = [] {
     AddressBlock b;
@@ -143,9 +149,8 @@ const char* AddressScan::long_field(int i) {
 }
 
 const char* AddressScan::field(int field_number) {
-  const AddressField& f = k_address_field[field_number];
-  if (f.record_offset >= 0) return reinterpret_cast<const char*>(record_) + f.record_offset;
-  const char* text = long_field(f.long_field);
+  if (const char* stored = stored_field(record_, field_number)) return stored;
+  const char* text = long_field(k_address_field[field_number].long_field);
   return text ? text : k_blank_field;
 }
 

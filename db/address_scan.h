@@ -91,6 +91,10 @@ class AddressScan {
 // 30 for a long field.
 int field_characters(int field_number);
 
+// A short field's characters in the stored bytes of an address, nullptr
+// for a long field or no field.
+const char* stored_field(const uint8_t* record, int field_number);
+
 // A stored address of blanks, what a read that failed leaves, for a test
 // that reads stored bytes in place.
 const uint8_t* blank_stored_address();

@@ -22,17 +22,38 @@ int special_selection = 0;
 
 void draw_scale(int row) { put_text(row, k_column, "| 0%     | 20%     | 40%     | 60%     | 80%     | 100%"); }
 
+void open_another_database(void*) {
+  if (db_open) close_database();
+  open_database(true);
+}
+
+// A recording or playback that starts puts the selection back on the first item.
+void record_macro(void*) {
+  toggle_recording();
+  if (macro_recording) special_selection = 0;
+}
+
+void playback_macro(void*) {
+  start_playback("");
+  if (macro_playing) special_selection = 0;
+}
+
+std::string record_label(void*) { return macro_recording ? "Record Off" : "Record Macro"; }
+
+constexpr MenuItem k_special_functions[] = {
+    {'D', "Disk Usage Status", 6, [](void*) { disk_usage_status(); }},
+    {'I', "Install Database", 8, [](void*) { install_database(); }},
+    {'O', "Open Database", 10, open_another_database},
+    {'R', "Record Macro", 12, record_macro, record_label},
+    {'P', "Playback Macro", 14, playback_macro},
+    {'S', "Set Options", 16, [](void*) { options_screen(); }},
+    {key::esc, "ESC for Main Menu", 18, nullptr},
+};
+
 void draw_special_functions() {
   help_context = help_screen::special_functions;
   draw_frame(1, 30, 20, 50, "SPECIAL FUNCTIONS");
-  add_menu_item("Disk Usage Status", -6);
-  add_menu_item("Install Database", 8);
-  add_menu_item("Open Database", 10);
-  add_menu_item(macro_recording ? "Record Off" : "Record Macro", 12);
-  add_menu_item("Playback Macro", 14);
-  add_menu_item("Set Options", 16);
-  add_menu_item("ESC for Main Menu", 18);
-  menu_count = 7;
+  add_menu_items(k_special_functions);
 }
 
 }  // namespace
@@ -81,33 +102,7 @@ void disk_usage_status() {
 void special_functions_menu() {
   for (;;) {
     draw_special_functions();
-    switch (run_menu(special_selection)) {
-      case 'D':
-        disk_usage_status();
-        break;
-      case 'I':
-        install_database();
-        break;
-      case 'O':
-        if (db_open) close_database();
-        open_database(true);
-        break;
-      case 'R':
-        toggle_recording();
-        if (macro_recording) special_selection = 0;
-        break;
-      case 'P':
-        start_playback("");
-        if (macro_playing) special_selection = 0;
-        break;
-      case 'S':
-        options_screen();
-        break;
-      case key::esc:
-        return;
-      default:
-        break;
-    }
+    if (run_menu_items(k_special_functions, special_selection).handler == nullptr) return;
   }
 }
 

@@ -3,21 +3,21 @@
 #include <cstring>
 
 #include "db/address_fields.h"
+#include "db/address_scan.h"
 #include "platform/ascii.h"
 
 namespace {
 
 struct FieldSource {
-  int source = 0;  // record offset, or -1 - long field index
+  int field = 0;  // the field compared; 0 for none
   int compared = 0;
 };
 
-// Where a criterion code's text is stored, and how much of it takes part.
+// Which field a criterion code compares, and how much of it takes part.
 FieldSource source_of(char code) {
   const int field = select_code_field(code);
   if (field == 0) return {};
-  const AddressField& f = k_address_field[field];
-  return {f.long_field >= 0 ? -1 - f.long_field : f.record_offset, f.select_width};
+  return {field, k_address_field[field].select_width};
 }
 
 char upcase(char c) { return ascii_upcase(c); }
@@ -165,9 +165,10 @@ Selection compile_selection(ListKind kind, const CriteriaRecords& records, bool 
       c.number = value_number(r.value);
     } else {
       const FieldSource f = source_of(r.field_code);
-      c.source = f.source;
+      c.field = f.field;
+      c.long_field = f.field == 0 ? -1 : k_address_field[f.field].long_field;
       c.compared = f.compared;
-      if (c.source < 0) s.long_fields |= 1u << (-1 - c.source);
+      if (c.long_field >= 0) s.long_fields |= 1u << c.long_field;
       if (c.value[0] == '*') {
         c.test = CompiledCriterion::Test::contains;
         c.length = n - 1;
@@ -197,8 +198,8 @@ bool address_selected(const Selection& s, const ScannedAddress& a) {
       d = n < c.number ? -1 : (n > c.number ? 1 : 0);
     } else {
       char text[k_value_width];
-      const char* stored = c.source >= 0 ? reinterpret_cast<const char*>(a.record) + c.source
-                                         : a.long_texts[static_cast<size_t>(-1 - c.source)];
+      const char* stored = c.long_field >= 0 ? a.long_texts[static_cast<size_t>(c.long_field)]
+                                             : stored_field(a.record, c.field);
       if (!stored) stored = k_blanks;
       for (int k = 0; k < c.compared; ++k) text[k] = s.case_sensitive ? stored[k] : upcase(stored[k]);
       if (c.test == CompiledCriterion::Test::contains) d = contains(text, c.compared, c.value.data() + 1, c.length) ? 0 : 1;

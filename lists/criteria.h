@@ -51,7 +51,8 @@ struct CompiledCriterion {
   Test test = Test::text;
   uint8_t condition = 1;
   char continuation = ' ';
-  int source = 0;       // offset in the stored record, or -1 - long field index
+  int field = 0;        // the field compared (0: none, which reads as blanks)
+  int long_field = -1;  // its long field index, or -1 for a short field
   int compared = 0;     // characters compared
   int length = 0;       // characters of the value taking part
   long long number = 0;

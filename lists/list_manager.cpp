@@ -18,18 +18,7 @@
 
 namespace {
 
-void draw_list_menu() {
-  draw_frame(1, 26, 22, 54, "LIST MANAGER");
-  add_menu_item("Create List", -6);
-  add_menu_item("Display Addresses in List", 8);
-  add_menu_item("Add Addresses to List", 10);
-  add_menu_item("Update List", 12);
-  add_menu_item("Sort List", 14);
-  add_menu_item("Merge Lists", 16);
-  add_menu_item("Erase List", 18);
-  add_menu_item("ESC for Main Menu", 20);
-  menu_count = 8;
-}
+void draw_list_menu();
 
 // Fills the new list of the kind chosen; false when the user went back to the
 // kind question.
@@ -82,6 +71,33 @@ void create_list() {
   if (close_new_list()) current_list_name = bare_list_name(name);
 }
 
+namespace {
+
+// Another session writes this database and its lists: only reading here.
+bool refused_in_use() {
+  if (!db_in_use_elsewhere) return false;
+  show_error("Database has read only access");
+  return true;
+}
+
+constexpr MenuItem k_list_menu[] = {
+    {'C', "Create List", 6, [](void*) { if (!refused_in_use()) create_list(); }},
+    {'D', "Display Addresses in List", 8, [](void*) { display_list(); }},
+    {'A', "Add Addresses to List", 10, [](void*) { if (!refused_in_use()) add_addresses_to_list(); }},
+    {'U', "Update List", 12, [](void*) { if (!refused_in_use()) update_list(); }},
+    {'S', "Sort List", 14, [](void*) { if (!refused_in_use()) sort_list(); }},
+    {'M', "Merge Lists", 16, [](void*) { if (!refused_in_use()) merge_lists(); }},
+    {'E', "Erase List", 18, [](void*) { if (!refused_in_use()) erase_list(); }},
+    {key::esc, "ESC for Main Menu", 20, nullptr},
+};
+
+void draw_list_menu() {
+  draw_frame(1, 26, 22, 54, "LIST MANAGER");
+  add_menu_items(k_list_menu);
+}
+
+}  // namespace
+
 void list_manager() {
   if (db_open) read_control_record();
   open_list_file.file_name.clear();
@@ -93,22 +109,6 @@ void list_manager() {
       show_error("No database open");
       return;
     }
-    const KeyCode choice = run_menu(list_menu_selection);
-    // Another session writes this database and its lists: only reading here.
-    if (db_in_use_elsewhere && std::string("CAUSME").find(static_cast<char>(choice)) != std::string::npos) {
-      show_error("Database has read only access");
-      continue;
-    }
-    switch (choice) {
-      case 'C': create_list(); break;
-      case 'D': display_list(); break;
-      case 'A': add_addresses_to_list(); break;
-      case 'U': update_list(); break;
-      case 'S': sort_list(); break;
-      case 'M': merge_lists(); break;
-      case 'E': erase_list(); break;
-      case key::esc: return;
-      default: break;
-    }
+    if (run_menu_items(k_list_menu, list_menu_selection).handler == nullptr) return;
   }
 }

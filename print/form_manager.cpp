@@ -352,26 +352,25 @@ void erase_form() {
 
 }  // namespace
 
+namespace {
+
+constexpr MenuItem k_form_menu[] = {
+    {'C', "Create a Form", 6, [](void*) { create_form(); }},
+    {'M', "Modify a Form", 8, [](void*) { modify_form(); }},
+    {'P', "Print a Form", 10, [](void*) { print_form(); }},
+    {'E', "Erase a Form", 12, [](void*) { erase_form(); }},
+    {key::esc, "ESC for Main Menu", 14, nullptr},
+};
+
+}  // namespace
+
 void form_manager() {
   if (db_open) read_control_record();
   for (;;) {
     help_context = help_screen::form_manager;
     draw_frame(1, 30, 16, 50, "FORM MANAGER");
-    add_menu_item("Create a Form", -6);
-    add_menu_item("Modify a Form", 8);
-    add_menu_item("Print a Form", 10);
-    add_menu_item("Erase a Form", 12);
-    add_menu_item("ESC for Main Menu", 14);
-    menu_count = 5;
-    const KeyCode k = run_menu(form_menu_selection);
-    switch (k) {
-      case 'C': create_form(); break;
-      case 'M': modify_form(); break;
-      case 'P': print_form(); break;
-      case 'E': erase_form(); break;
-      case key::esc: return;
-      default: break;
-    }
+    add_menu_items(k_form_menu);
+    if (run_menu_items(k_form_menu, form_menu_selection).handler == nullptr) return;
     free_form();
   }
 }

@@ -1,6 +1,8 @@
 #include "print/print_manager.h"
 
 #include <new>
+#include <span>
+#include <string>
 
 #include "db/address_codec.h"
 #include "db/database.h"
@@ -64,33 +66,7 @@ void centre_name(int row, const std::string& name) {
   if (!name.empty()) center_text(row, "[" + name + "]");
 }
 
-void draw_menu() {
-  const PrintManagerState& pm = print_manager_state;
-  help_context = help_screen::print_manager;
-  if (pm.quick) {
-    draw_frame(1, 30, 17, 50, "QUICK PRINT");
-    add_menu_item("Form Selection", -6);
-    if (pm.form_chosen) centre_name(7, current_form_name);
-    add_menu_item("Align Form", 9);
-    add_menu_item("Print", 11);
-    add_menu_item(format_text("Copies: %d", static_cast<int>(pm.copies)), 13);
-    add_menu_item("ESC to Return", 15);
-    menu_count = 5;
-    return;
-  }
-  draw_frame(1, 30, 24, 50, "PRINT MANAGER");
-  add_menu_item("List Selection", -6);
-  if (pm.list_chosen) centre_name(7, current_list_name);
-  add_menu_item("Form Selection", 9);
-  if (pm.form_chosen) centre_name(10, current_form_name);
-  add_menu_item("Align Form", 12);
-  add_menu_item("Print", 14);
-  add_menu_item(format_text("Start at: %u", label_run.list_position), 16);
-  add_menu_item(format_text("Copies: %d", static_cast<int>(pm.copies)), 18);
-  add_menu_item("Zipcode Freq", 20);
-  add_menu_item("ESC for Main Menu", 22);
-  menu_count = 8;
-}
+void draw_menu();
 
 void ask_start_position() {
   if (!print_manager_state.list_chosen) {
@@ -110,28 +86,7 @@ void ask_copies() {
   print_manager_state.copies = n == 0 ? 1u : static_cast<unsigned>(n);
 }
 
-void draw_device_menu(bool report) {
-  const PrintManagerState& pm = print_manager_state;
-  help_context = help_screen::device_selection;
-  draw_frame(1, 30, 18, 50, "DEVICE SELECTION");
-  add_menu_item("Printer Output", -6);
-  add_menu_item("Laser Output", 8);
-  add_menu_item("Screen Output", 10);
-  add_menu_item("Disk Output", 12);
-  add_menu_item("Align Form", 14);
-  add_menu_item("ESC to Quit", 16);
-  menu_count = 6;
-  if (report)
-    center_text(20, "Zipcode Frequency Report");
-  else if (pm.quick)
-    center_text(20, "Quick Print");
-  else
-    center_text(20, format_text("FORM: %-8s", current_form_name.c_str()));
-  if (pm.quick) return;
-  center_text(21, format_text("LIST: %-8s", current_list_name.c_str()));
-  center_text(23, format_text("List size:      %5u", static_cast<unsigned>(label_run.list_count)));
-  center_text(24, format_text("Current record: %5u", label_run.list_position));
-}
+void draw_device_menu(bool report);
 
 RunEnd run_job(bool report) { return report ? print_zip_report() : print_labels(); }
 
@@ -187,6 +142,90 @@ void prepare_print_record() {
   }
 }
 
+void run_on_device(void* context, OutputDevice device) {
+  const bool report = *static_cast<const bool*>(context);
+  if (device == OutputDevice::screen) {
+    print_manager_state.output.device = OutputDevice::screen;
+    run_job(report);
+  } else if (device == OutputDevice::disk) {
+    run_to_disk(report);
+  } else {
+    run_on_printer(device, report);
+  }
+}
+
+// Its context: whether the run is the zip code report.
+constexpr MenuItem k_device_menu[] = {
+    {'P', "Printer Output", 6, [](void* c) { run_on_device(c, OutputDevice::printer); }},
+    {'L', "Laser Output", 8, [](void* c) { run_on_device(c, OutputDevice::laser); }},
+    {'S', "Screen Output", 10, [](void* c) { run_on_device(c, OutputDevice::screen); }},
+    {'D', "Disk Output", 12, [](void* c) { run_on_device(c, OutputDevice::disk); }},
+    {'A', "Align Form", 14,
+     [](void* c) {
+       if (*static_cast<const bool*>(c))
+         signal_error();
+       else
+         align_form();
+     }},
+    {key::esc, "ESC to Quit", 16, nullptr},
+};
+
+void draw_device_menu(bool report) {
+  const PrintManagerState& pm = print_manager_state;
+  help_context = help_screen::device_selection;
+  draw_frame(1, 30, 18, 50, "DEVICE SELECTION");
+  add_menu_items(k_device_menu);
+  if (report)
+    center_text(20, "Zipcode Frequency Report");
+  else if (pm.quick)
+    center_text(20, "Quick Print");
+  else
+    center_text(20, format_text("FORM: %-8s", current_form_name.c_str()));
+  if (pm.quick) return;
+  center_text(21, format_text("LIST: %-8s", current_list_name.c_str()));
+  center_text(23, format_text("List size:      %5u", static_cast<unsigned>(label_run.list_count)));
+  center_text(24, format_text("Current record: %5u", label_run.list_position));
+}
+
+void device_menu(bool report);
+
+std::string copies_label(void*) { return format_text("Copies: %d", static_cast<int>(print_manager_state.copies)); }
+
+constexpr MenuItem k_quick_print_menu[] = {
+    {'F', "Form Selection", 6, [](void*) { choose_print_form(false); }},
+    {'A', "Align Form", 9, [](void*) { align_form(); }},
+    {'P', "Print", 11, [](void*) { device_menu(false); }},
+    {'C', "Copies", 13, [](void*) { ask_copies(); }, copies_label},
+    {key::esc, "ESC to Return", 15, nullptr},
+};
+
+constexpr MenuItem k_print_menu[] = {
+    {'L', "List Selection", 6, [](void*) { choose_print_list(false); }},
+    {'F', "Form Selection", 9, [](void*) { choose_print_form(false); }},
+    {'A', "Align Form", 12, [](void*) { align_form(); }},
+    {'P', "Print", 14, [](void*) { device_menu(false); }},
+    {'S', "Start at", 16, [](void*) { ask_start_position(); },
+     [](void*) { return format_text("Start at: %u", label_run.list_position); }},
+    {'C', "Copies", 18, [](void*) { ask_copies(); }, copies_label},
+    {'Z', "Zipcode Freq", 20, [](void*) { device_menu(true); }},
+    {key::esc, "ESC for Main Menu", 22, nullptr},
+};
+
+void draw_menu() {
+  const PrintManagerState& pm = print_manager_state;
+  help_context = help_screen::print_manager;
+  if (pm.quick) {
+    draw_frame(1, 30, 17, 50, "QUICK PRINT");
+    add_menu_items(k_quick_print_menu);
+    if (pm.form_chosen) centre_name(7, current_form_name);
+    return;
+  }
+  draw_frame(1, 30, 24, 50, "PRINT MANAGER");
+  add_menu_items(k_print_menu);
+  if (pm.list_chosen) centre_name(7, current_list_name);
+  if (pm.form_chosen) centre_name(10, current_form_name);
+}
+
 void device_menu(bool report) {
   PrintManagerState& pm = print_manager_state;
   if (!pm.quick && !pm.list_chosen && !choose_print_list(false)) return;
@@ -210,31 +249,7 @@ void device_menu(bool report) {
     if (!pm.quick && label_run.list_position > label_run.list_count) break;
     prepare_print_record();
     draw_device_menu(report);
-    const KeyCode k = run_menu(pm.device_selection);
-    if (k == key::esc) break;
-    switch (k) {
-      case 'P':
-        run_on_printer(OutputDevice::printer, report);
-        break;
-      case 'L':
-        run_on_printer(OutputDevice::laser, report);
-        break;
-      case 'S':
-        pm.output.device = OutputDevice::screen;
-        run_job(report);
-        break;
-      case 'D':
-        run_to_disk(report);
-        break;
-      case 'A':
-        if (report)
-          signal_error();
-        else
-          align_form();
-        break;
-      default:
-        break;
-    }
+    if (run_menu_items(k_device_menu, pm.device_selection, &report).handler == nullptr) break;
   }
   pm.device_selection = 0;
   label_run.list_position = start;
@@ -271,37 +286,9 @@ void run_manager() {
   }
   while (go_on) {
     draw_menu();
-    switch (run_menu(pm.menu_selection)) {
-      case 'L':
-        if (pm.quick)
-          signal_error();
-        else
-          choose_print_list(false);
-        break;
-      case 'F':
-        choose_print_form(false);
-        break;
-      case 'A':
-        align_form();
-        break;
-      case 'P':
-        device_menu(false);
-        break;
-      case 'S':
-        ask_start_position();
-        break;
-      case 'C':
-        ask_copies();
-        break;
-      case 'Z':
-        device_menu(true);
-        break;
-      case key::esc:
-        go_on = false;
-        break;
-      default:
-        break;
-    }
+    const std::span<const MenuItem> menu = pm.quick ? std::span<const MenuItem>(k_quick_print_menu)
+                                                    : std::span<const MenuItem>(k_print_menu);
+    if (run_menu_items(menu, pm.menu_selection).handler == nullptr) go_on = false;
   }
 
   close_print_list();

@@ -13,17 +13,33 @@ namespace {
 
 constexpr int k_max_menu_items = 20;
 
-struct MenuItem {
+struct PlacedItem {
   int row = 0;
   int col = 0;
   int length = 0;
   KeyCode hot_key = 0;
 };
 
-MenuItem items[k_max_menu_items];
+PlacedItem items[k_max_menu_items];
 int items_added = 0;
 
 void paint(int i, uint8_t attr) { recolour(items[i].row, items[i].col, attr, items[i].length); }
+
+void place_menu_item(const std::string& text, int row, KeyCode hot_key) {
+  if (row < 0) {
+    items_added = 0;
+    row = -row;
+  }
+  if (items_added >= k_max_menu_items) return;
+  PlacedItem& item = items[items_added++];
+  item.row = row;
+  item.length = static_cast<int>(text.size());
+  item.col = center_text(row, text);
+  item.hot_key = hot_key;
+}
+
+// The index of the item chosen; ESC gives the last one.
+int choose_menu_item(int& selection);
 
 }  // namespace
 
@@ -53,20 +69,37 @@ void draw_frame(int top, int left, int bottom, int right, const std::string& tit
 }
 
 void add_menu_item(const std::string& text, int row) {
-  if (row < 0) {
-    items_added = 0;
-    row = -row;
+  place_menu_item(text, row,
+                  text.compare(0, 3, "ESC") == 0 ? key::esc : static_cast<unsigned char>(text.empty() ? 0 : text[0]));
+}
+
+void add_menu_items(std::span<const MenuItem> table, void* context) {
+  bool first = true;
+  for (const MenuItem& item : table) {
+    const std::string text = item.label ? item.label(context) : std::string(item.text);
+    place_menu_item(text, first ? -item.row : item.row, item.key);
+    first = false;
   }
-  if (items_added >= k_max_menu_items) return;
-  MenuItem& item = items[items_added++];
-  item.row = row;
-  item.length = static_cast<int>(text.size());
-  item.col = center_text(row, text);
-  item.hot_key = text.compare(0, 3, "ESC") == 0 ? key::esc : static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+  menu_count = static_cast<int>(table.size());
+}
+
+const MenuItem& run_menu_items(std::span<const MenuItem> table, int& selection, void* context) {
+  const int chosen = choose_menu_item(selection);
+  const MenuItem& item = table[chosen >= 0 && static_cast<size_t>(chosen) < table.size() ? static_cast<size_t>(chosen)
+                                                                                         : table.size() - 1];
+  if (item.handler) item.handler(context);
+  return item;
 }
 
 KeyCode run_menu(int& selection) {
-  if (items_added == 0) return key::esc;
+  const int chosen = choose_menu_item(selection);
+  return chosen < 0 ? key::esc : items[chosen].hot_key;
+}
+
+namespace {
+
+int choose_menu_item(int& selection) {
+  if (items_added == 0) return -1;
   const int count = menu_count < 1 ? 1 : (menu_count > items_added ? items_added : menu_count);
   if (selection < 0 || selection >= count) selection = 0;
   std::string keys;
@@ -104,13 +137,15 @@ KeyCode run_menu(int& selection) {
     paint(selection, normal_attr);
     if (chosen == count - 1) {
       selection = 0;
-      return key::esc;
+      return -1;
     }
     selection = chosen;
     paint(selection, reverse_attr);
-    return items[chosen].hot_key;
+    return chosen;
   }
 }
+
+}  // namespace
 
 void reset_menu_state() {
   menu_count = 0;

@@ -41,22 +41,14 @@ void run_address_manager() {
 }
 
 // The managers of the main menu, in menu order, each on its row under its
-// hot key (the first letter of its label). A manager without a function
-// has no screens yet: its key returns to the menu.
-struct MainMenuEntry {
-  KeyCode hot_key;
-  const char* label;
-  int row;
-  void (*run)();
-};
-
-constexpr MainMenuEntry k_main_menu[] = {
-    {'A', "Address Manager", 6, run_address_manager},
-    {'L', "List Manager", 8, list_manager},
-    {'F', "Form Manager", 10, form_manager},
-    {'P', "Print Manager", 12, print_manager},
-    {'T', "Transfer Manager", 14, transfer_manager},
-    {'S', "Special Functions", 16, special_functions_menu},
+// hot key.
+constexpr MenuItem k_main_menu[] = {
+    {'A', "Address Manager", 6, [](void*) { run_address_manager(); }},
+    {'L', "List Manager", 8, [](void*) { list_manager(); }},
+    {'F', "Form Manager", 10, [](void*) { form_manager(); }},
+    {'P', "Print Manager", 12, [](void*) { print_manager(); }},
+    {'T', "Transfer Manager", 14, [](void*) { transfer_manager(); }},
+    {'S', "Special Functions", 16, [](void*) { special_functions_menu(); }},
     {key::esc, "ESC to Quit", 18, nullptr},
 };
 
@@ -95,10 +87,7 @@ Exit exit_sequence(bool ask_settings) {
 void run_main_menu() {
   for (;;) {
     draw_main_menu();
-    const KeyCode k = run_menu(main_menu_selection);
-    if (k == key::esc) return;
-    for (const MainMenuEntry& e : k_main_menu)
-      if (e.hot_key == k && e.run != nullptr) e.run();
+    if (run_menu_items(k_main_menu, main_menu_selection).handler == nullptr) return;
   }
 }
 
@@ -149,12 +138,7 @@ void apply_command_word(const std::string& word) {
 void draw_main_menu() {
   help_context = help_screen::main_menu;
   draw_frame(1, 30, 20, 50, "MAIN MENU");
-  bool first = true;
-  for (const MainMenuEntry& e : k_main_menu) {
-    add_menu_item(e.label, first ? -e.row : e.row);
-    first = false;
-  }
-  menu_count = static_cast<int>(std::size(k_main_menu));
+  add_menu_items(k_main_menu);
   center_text(22, format_text("Database: %s", db_open ? settings.db_path.c_str() : "not opened"));
 }
 

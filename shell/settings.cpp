@@ -248,48 +248,63 @@ bool ask_option(const char* name) {
   return on;
 }
 
-void options_screen() {
+namespace {
+
+void next_printer_port(void*) {
   Settings& s = settings;
+  s.printer_port = s.printer_port >= '1' && s.printer_port < '4' ? static_cast<char>(s.printer_port + 1) : '1';
+  settings_changed = true;
+}
+
+constexpr MenuItem k_options_menu[] = {
+    {'A', "Auto Skip", 6,
+     [](void*) {
+       help_context = help_screen::auto_field_skip;
+       settings.auto_field_skip = ask_option("Auto field skip");
+     },
+     [](void*) { return format_text("Auto Skip: %s", on_off(settings.auto_field_skip)); }},
+    {'U', "Upcase", 8,
+     [](void*) {
+       help_context = help_screen::auto_upcase;
+       settings.auto_upcase = ask_option("Auto upcase");
+     },
+     [](void*) { return format_text("Upcase: %s", on_off(settings.auto_upcase)); }},
+    {'L', "List Auto Update", 10,
+     [](void*) {
+       help_context = help_screen::selection_criteria;
+       settings.list_auto_update = ask_option("Auto list update");
+     },
+     [](void*) { return format_text("List Auto Update: %s", on_off(settings.list_auto_update)); }},
+    {'C', "Case Sensitive", 12,
+     [](void*) {
+       help_context = help_screen::case_sensitivity;
+       settings.case_sensitive = ask_option("Case sensitivity");
+     },
+     [](void*) { return format_text("Case Sensitive: %s", on_off(settings.case_sensitive)); }},
+    {'P', "Printer Port", 14, next_printer_port,
+     [](void*) { return format_text("Printer Port: %c", settings.printer_port); }},
+    {'S', "Set Color", 16, [](void*) { colour_screen(); }},
+    {key::esc, "ESC to Exit", 18, nullptr},
+};
+
+// Each item changes its colour; the menu redraws the examples after it.
+constexpr MenuItem k_colour_menu[] = {
+    {'B', "Background Color", 6, [](void*) { change_colour('B'); }},
+    {'F', "Foreground Color", 8, [](void*) { change_colour('F'); }},
+    {'D', "Data Entry Color", 10, [](void*) { change_colour('D'); }},
+    {'M', "Message Color", 13, [](void*) { change_colour('M'); }},
+    {'R', "Reset Color", 16, [](void*) { change_colour('R'); }},
+    {key::esc, "ESC to Exit", 18, nullptr},
+};
+
+}  // namespace
+
+void options_screen() {
   for (;;) {
     help_context = help_screen::set_options;
     draw_frame(1, 28, 20, 52, "SET OPTIONS");
-    add_menu_item(format_text("Auto Skip: %s", on_off(s.auto_field_skip)), -6);
-    add_menu_item(format_text("Upcase: %s", on_off(s.auto_upcase)), 8);
-    add_menu_item(format_text("List Auto Update: %s", on_off(s.list_auto_update)), 10);
-    add_menu_item(format_text("Case Sensitive: %s", on_off(s.case_sensitive)), 12);
-    add_menu_item(format_text("Printer Port: %c", s.printer_port), 14);
-    add_menu_item("Set Color", 16);
-    add_menu_item("ESC to Exit", 18);
-    menu_count = 7;
-    switch (run_menu(options_selection)) {
-      case 'A':
-        help_context = help_screen::auto_field_skip;
-        s.auto_field_skip = ask_option("Auto field skip");
-        break;
-      case 'U':
-        help_context = help_screen::auto_upcase;
-        s.auto_upcase = ask_option("Auto upcase");
-        break;
-      case 'L':
-        help_context = help_screen::selection_criteria;
-        s.list_auto_update = ask_option("Auto list update");
-        break;
-      case 'C':
-        help_context = help_screen::case_sensitivity;
-        s.case_sensitive = ask_option("Case sensitivity");
-        break;
-      case 'P':
-        s.printer_port = s.printer_port >= '1' && s.printer_port < '4' ? static_cast<char>(s.printer_port + 1) : '1';
-        settings_changed = true;
-        break;
-      case 'S':
-        colour_screen();
-        break;
-      case key::esc:
-        return;
-      default:
-        break;
-    }
+    add_menu_items(k_options_menu);
+    if (run_menu_items(k_options_menu, options_selection).handler == nullptr) return;
   }
 }
 
@@ -298,13 +313,7 @@ void colour_screen() {
   for (;;) {
     help_context = help_screen::set_color;
     draw_frame(1, 30, 20, 50, "SET COLOR");
-    add_menu_item("Background Color", -6);
-    add_menu_item("Foreground Color", 8);
-    add_menu_item("Data Entry Color", 10);
-    add_menu_item("Message Color", 13);
-    add_menu_item("Reset Color", 16);
-    add_menu_item("ESC to Exit", 18);
-    menu_count = 6;
+    add_menu_items(k_colour_menu);
     const uint8_t keep = normal_attr;
     normal_attr = entry_attr;
     center_text(11, "[Example]");
@@ -312,10 +321,9 @@ void colour_screen() {
     center_text(14, "[Example]");
     normal_attr = keep;
 
-    const KeyCode choice = run_menu(colour_selection);
-    change_colour(choice);
+    const bool leave = run_menu_items(k_colour_menu, colour_selection).handler == nullptr;
     apply_colours();
-    if (choice == key::esc) return;
+    if (leave) return;
   }
 }
 

@@ -1,6 +1,7 @@
 // The TRANSFER MANAGER menu and the TRANSFER FILE FORMAT menu.
 #include "transfer/transfer_manager.h"
 
+#include <array>
 #include <string>
 
 #include "db/db_state.h"
@@ -13,19 +14,36 @@
 #include "transfer/transfer_format.h"
 #include "transfer/transfer_state.h"
 
+namespace {
+
+// One item per format under its key, from row 6 down, and the leave item;
+// choosing a format is the menu's one action, so the items need no handler.
+struct FormatMenu {
+  std::array<std::string, k_transfer_formats> texts;
+  std::array<MenuItem, k_transfer_formats + 1> items{};
+
+  FormatMenu() {
+    for (int i = 0; i < k_transfer_formats; ++i) {
+      const TransferFormat& f = k_transfer_format[i];
+      std::string& text = texts[static_cast<size_t>(i)];
+      text = std::string(1, f.key) + " = " + f.name;
+      text.resize(21, ' ');
+      items[static_cast<size_t>(i)] = MenuItem{static_cast<unsigned char>(f.key), text.c_str(), 6 + i, nullptr};
+    }
+    items[k_transfer_formats] = MenuItem{key::esc, "ESC to Exit", 18, nullptr};
+  }
+};
+
+}  // namespace
+
 void file_format_menu() {
+  static const FormatMenu menu;
   help_context = help_screen::transfer_format;
   draw_frame(1, 26, 20, 54, "TRANSFER FILE FORMAT");
-  for (int i = 0; i < k_transfer_formats; ++i) {
-    std::string item = std::string(1, k_transfer_format[i].key) + " = " + k_transfer_format[i].name;
-    item.resize(21, ' ');
-    add_menu_item(item, i == 0 ? -6 : 6 + i);
-  }
-  add_menu_item("ESC to Exit", 18);
-  menu_count = k_transfer_formats + 1;
-  const KeyCode k = run_menu(format_menu_selection);
-  if (k == key::esc) return;
-  if (set_transfer_format(settings, static_cast<char>(k))) settings_changed = true;
+  add_menu_items(menu.items);
+  const MenuItem& chosen = run_menu_items(menu.items, format_menu_selection);
+  if (chosen.key == key::esc) return;
+  if (set_transfer_format(settings, static_cast<char>(chosen.key))) settings_changed = true;
 }
 
 void import_duplicate_switch(const char* name) {
@@ -36,42 +54,50 @@ void import_duplicate_switch(const char* name) {
   settings.import_duplicate_checking = ask_option(name);
 }
 
+namespace {
+
+std::string duplicate_label(void*) {
+  return format_text("Dup Checking: %s", settings.import_duplicate_checking ? "ON" : "OFF");
+}
+
+constexpr MenuItem k_transfer_menu[] = {
+    {'F', "File Format", 6, [](void*) { file_format_menu(); }},
+    {'D', "Dup Checking", 9,
+     [](void*) {
+       help_context = help_screen::import_duplicates;
+       import_duplicate_switch("Import duplicate checking");
+     },
+     duplicate_label},
+    {'I', "Import Addresses", 11,
+     [](void*) {
+       help_context = help_screen::import_addresses;
+       import_addresses();
+     }},
+    {'U', "Undo Import", 13,
+     [](void*) {
+       help_context = help_screen::undo_import;
+       undo_import();
+     }},
+    {'E', "Export Addresses", 15,
+     [](void*) {
+       help_context = help_screen::export_addresses;
+       export_addresses();
+     }},
+    {key::esc, "ESC for Main Menu", 17, nullptr},
+};
+
+}  // namespace
+
 void transfer_manager() {
   for (;;) {
     help_context = help_screen::transfer_manager;
     draw_frame(1, 29, 19, 51, "TRANSFER MANAGER");
-    add_menu_item("File Format", -6);
+    add_menu_items(k_transfer_menu);
     center_text(7, format_text("[%s]", settings.transfer_format_name.c_str()));
-    add_menu_item(format_text("Dup Checking: %s", settings.import_duplicate_checking ? "ON" : "OFF"), 9);
-    add_menu_item("Import Addresses", 11);
-    add_menu_item("Undo Import", 13);
-    add_menu_item("Export Addresses", 15);
-    add_menu_item("ESC for Main Menu", 17);
-    menu_count = 6;
     if (!db_open) {
       show_error("No database open");
       return;
     }
-    switch (run_menu(transfer_menu_selection)) {
-      case 'F': file_format_menu(); break;
-      case 'D':
-        help_context = help_screen::import_duplicates;
-        import_duplicate_switch("Import duplicate checking");
-        break;
-      case 'I':
-        help_context = help_screen::import_addresses;
-        import_addresses();
-        break;
-      case 'U':
-        help_context = help_screen::undo_import;
-        undo_import();
-        break;
-      case 'E':
-        help_context = help_screen::export_addresses;
-        export_addresses();
-        break;
-      case key::esc: return;
-      default: break;
-    }
+    if (run_menu_items(k_transfer_menu, transfer_menu_selection).handler == nullptr) return;
   }
 }

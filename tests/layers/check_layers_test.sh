@@ -16,4 +16,9 @@ bash "$check" "$work" >/dev/null || { echo "FAIL: a tree whose includes point do
 printf '#include <cstdint>\n  #  include "address/find.h"  // up\n' > "$work/db/records.cpp"
 out=$(bash "$check" "$work") && { echo "FAIL: an include that points up passed"; exit 1; }
 grep -q 'db/records.cpp includes address/find.h' <<<"$out" || { echo "FAIL: not named: $out"; exit 1; }
+rm "$work/db/records.cpp"
+bash "$check" "$work" >/dev/null || { echo "FAIL: the tree passed before was refused"; exit 1; }
+echo 'const auto at = 64 + (n - 1) * k_address_record_size;' > "$work/print/zip.cpp"
+out=$(bash "$check" "$work") && { echo "FAIL: the record size named outside db/ passed"; exit 1; }
+grep -q 'print/zip.cpp:1' <<<"$out" || { echo "FAIL: not named: $out"; exit 1; }
 echo ok

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/video.h"
 #include "shell/menu.h"
 #include "shell/screen.h"
@@ -88,6 +90,54 @@ TEST(MenuTest, FrameLayout) {
   EXPECT_EQ(ch(2, (81 - 11) / 2 + 1), 'Q');
   EXPECT_EQ(ch(3, (81 - 9) / 2 + 1), 'M');
   EXPECT_EQ(ch(20, (81 - 12) / 2 + 1), 'F');
+}
+
+// A menu table: hot keys are the table's own (not the first letters), a
+// label shows the state its context holds, the chosen item's handler runs
+// with the context, and ESC gives the leave item without running anything.
+struct Tally {
+  int counted = 0;
+  char last = ' ';
+};
+
+std::string row_text(int row) {
+  std::string text;
+  for (int col = 1; col <= 80; ++col) text += static_cast<char>(video_memory[video_offset(row, col)]);
+  return text;
+}
+
+constexpr MenuItem k_table[] = {
+    {'X', "Count", 6, [](void* c) { ++static_cast<Tally*>(c)->counted; }},
+    {'Q', "Last", 8, [](void* c) { static_cast<Tally*>(c)->last = 'Q'; },
+     [](void* c) { return std::string("Last: ") + static_cast<Tally*>(c)->last; }},
+    {key::esc, "ESC to Exit", 10, nullptr},
+};
+
+TEST(MenuTest, TableRunsTheChosenHandlerWithItsContext) {
+  const struct {
+    const char* keys;
+    int counted;
+    char last;
+    int chosen;  // index in the table
+  } cases[] = {
+      {"\"x\"", 1, ' ', 0},
+      {"<DOWN> <RET>", 0, 'Q', 1},
+      {"\"q\"", 0, 'Q', 1},
+      {"\"C\" <ESC>", 0, ' ', 2},  // C is no hot key here: a beep, then ESC
+  };
+  for (const auto& c : cases) {
+    Tally tally;
+    draw_frame(1, 30, 20, 50, "TABLE");
+    add_menu_items(k_table, &tally);
+    EXPECT_EQ(menu_count, 3);
+    EXPECT_EQ(row_text(8).find("Last:  "), static_cast<size_t>((81 - 7) / 2));
+    ASSERT_TRUE(start_headless(c.keys));
+    int selection = 0;
+    const MenuItem& chosen = run_menu_items(k_table, selection, &tally);
+    EXPECT_EQ(&chosen, &k_table[c.chosen]) << c.keys;
+    EXPECT_EQ(tally.counted, c.counted) << c.keys;
+    EXPECT_EQ(tally.last, c.last) << c.keys;
+  }
 }
 
 }  // namespace
