@@ -4,25 +4,9 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/unicode_text.h"
 
 namespace {
-
-// Base letters of U+00C0-U+017F, for the accented letters code page 437
-// lacks ('?' where there is no single base letter).
-constexpr char k_base_letters[] =
-    "AAAAAA?CEEEEIIII"  // U+00C0
-    "DNOOOOO?OUUUUY?s"  // U+00D0
-    "aaaaaa?ceeeeiiii"  // U+00E0
-    "dnooooo?ouuuuy?y"  // U+00F0
-    "AaAaAaCcCcCcCcDd"  // U+0100
-    "DdEeEeEeEeEeGgGg"  // U+0110
-    "GgGgHhHhIiIiIiIi"  // U+0120
-    "Ii??JjKkkLlLlLlL"  // U+0130
-    "lLlNnNnNnn??OoOo"  // U+0140
-    "Oo??RrRrRrSsSsSs"  // U+0150
-    "SsTtTtTtUuUuUuUu"  // U+0160
-    "UuUuWwYyYZzZzZzs";  // U+0170
-static_assert(sizeof k_base_letters == 12 * 16 + 1);
 
 // Bytes that start a sequence: how many follow, and the bits they carry.
 int sequence_length(uint8_t b) {
@@ -79,16 +63,8 @@ void finish_scan(TextScan& scan) {
 bool reads_as_utf8(const TextScan& scan) { return scan.bom || (scan.high_bytes && scan.valid_utf8); }
 
 uint8_t cp437_for(char32_t u) {
-  const int c = unicode_to_cp437(u);
-  if (c >= 0) return static_cast<uint8_t>(c);
-  if (u >= 0xC0 && u <= 0x17F) return static_cast<uint8_t>(k_base_letters[u - 0xC0]);
-  switch (u) {
-    case 0x218: return 'S';
-    case 0x219: return 's';
-    case 0x21A: return 'T';
-    case 0x21B: return 't';
-    default: return '?';
-  }
+  const uint8_t c = cp437_letter(u);
+  return c != 0 ? c : '?';
 }
 
 std::string utf8_to_cp437(std::string_view text, std::string* carry) {
@@ -138,7 +114,10 @@ std::string utf8_to_cp437(std::string_view text, std::string* carry) {
       continue;
     }
     // The byte-order mark (or a zero-width no-break space) is no letter.
-    if (u != 0xFEFF) out += static_cast<char>(cp437_for(u));
+    if (u != 0xFEFF) {
+      const uint8_t c = cp437_letter(u);  // a combining accent adds nothing
+      if (c != 0) out += static_cast<char>(c);
+    }
     i += length;
   }
   return out;
@@ -161,4 +140,29 @@ bool export_as_utf8() {
   std::string name;
   for (const char* p = v; *p; ++p) name += (*p >= 'A' && *p <= 'Z') ? static_cast<char>(*p + 32) : *p;
   return name == "utf-8" || name == "utf8";
+}
+
+bool is_valid_utf8(std::string_view text) {
+  TextScan scan;
+  scan_text(scan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), '\n');
+  finish_scan(scan);
+  return scan.valid_utf8;
+}
+
+std::string windows1252_to_utf8(std::string_view text) {
+  // 0x80-0x9F; 0 marks the codes Windows-1252 leaves undefined.
+  static constexpr char16_t k_high[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char ch : text) {
+    const uint8_t b = static_cast<uint8_t>(ch);
+    if (b < 0x80) out += ch;
+    else if (b >= 0xA0) append_utf8(out, b);
+    else if (k_high[b - 0x80] != 0) append_utf8(out, k_high[b - 0x80]);
+    else out += '?';
+  }
+  return out;
 }

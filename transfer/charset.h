@@ -37,3 +37,9 @@ std::string cp437_to_utf8(std::string_view text);
 
 // QNB_TRANSFER_CHARSET=utf-8 asks the writers for UTF-8.
 bool export_as_utf8();
+
+// True when every byte above 127 is part of a valid UTF-8 sequence.
+bool is_valid_utf8(std::string_view text);
+// Windows-1252 (and so ISO 8859-1) bytes as UTF-8; the five codes it leaves
+// undefined become '?'.
+std::string windows1252_to_utf8(std::string_view text);

@@ -1,0 +1,147 @@
+// The RFC 4180 reader and the field writer of comma-separated files.
+#include "transfer/csv_reader.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int k_quote = '"';
+constexpr int k_cr = '\r';
+constexpr int k_lf = '\n';
+
+std::string line_message(uint64_t line, const char* what) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Line %llu: %s", static_cast<unsigned long long>(line), what);
+  return text;
+}
+
+// Takes a line end whose first byte c was just read: CR LF counts once.
+void take_line_end(CsvReader& r, int c) {
+  if (c == k_cr && input_peek(*r.input) == k_lf) input_get(*r.input);
+  ++r.line;
+}
+
+}  // namespace
+
+char csv_delimiter_of(std::string_view header) {
+  size_t comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (char c : header) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    if (c == ',') ++comma;
+    if (c == ';') ++semicolon;
+    if (c == '\t') ++tab;
+  }
+  if (semicolon > comma && semicolon >= tab) return ';';
+  if (tab > comma && tab > semicolon) return '\t';
+  return ',';
+}
+
+void start_csv(CsvReader& r, TransferInput& in, char delimiter) {
+  r.input = &in;
+  r.delimiter = delimiter;
+  r.line = 1;
+  r.record_line = 0;
+  r.error.clear();
+  if (input_peek(in) == 0xEF) {
+    // Only the whole mark is passed over; anything else is text.
+    const TransferInput saved = in;
+    input_get(in);
+    if (input_get(in) != 0xBB || input_get(in) != 0xBF) in = saved;
+  }
+}
+
+CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
+  TransferInput& in = *r.input;
+  fields.clear();
+  // Empty lines between records, and the Ctrl-Z a DOS program ends a file with.
+  for (;;) {
+    const int c = input_peek(in);
+    if (c == k_cr || c == k_lf) {
+      input_get(in);
+      take_line_end(r, c);
+      continue;
+    }
+    if (c == 0x1A) {
+      input_get(in);
+      if (input_peek(in) < 0) return CsvStatus::end;
+      // A Ctrl-Z inside the text is a byte of it.
+      fields.emplace_back(1, '\x1A');
+      break;
+    }
+    if (c < 0) return CsvStatus::end;
+    fields.emplace_back();
+    break;
+  }
+  r.record_line = r.line;
+  size_t bytes = fields.back().size();
+  bool quoted = false;
+  bool at_start = fields.back().empty();
+  for (;;) {
+    const int c = input_get(in);
+    if (c < 0) {
+      if (quoted) {
+        r.error = line_message(r.record_line, "a quote that is never closed");
+        return CsvStatus::error;
+      }
+      return CsvStatus::row;
+    }
+    if (++bytes > k_max_csv_record) {
+      r.error = line_message(r.record_line, "a record longer than 1,000,000 bytes");
+      return CsvStatus::error;
+    }
+    std::string& field = fields.back();
+    if (quoted) {
+      if (c == k_quote) {
+        if (input_peek(in) == k_quote) {
+          input_get(in);
+          field += '"';
+        } else {
+          quoted = false;  // text after the closing quote still belongs to the field
+        }
+      } else {
+        if (c == k_lf || (c == k_cr && input_peek(in) != k_lf)) ++r.line;
+        field += static_cast<char>(c);
+      }
+      continue;
+    }
+    if (c == k_quote && at_start) {
+      quoted = true;
+      at_start = false;
+      continue;
+    }
+    if (c == k_cr || c == k_lf) {
+      take_line_end(r, c);
+      return CsvStatus::row;
+    }
+    if (c == r.delimiter) {
+      if (fields.size() >= k_max_csv_columns) {
+        r.error = line_message(r.record_line, "more than 1,000 columns");
+        return CsvStatus::error;
+      }
+      fields.emplace_back();
+      at_start = true;
+      continue;
+    }
+    at_start = false;
+    field += static_cast<char>(c);
+  }
+}
+
+void append_csv_field(std::string& out, std::string_view text, char delimiter) {
+  bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  for (char c : text)
+    if (c == delimiter || c == '"' || c == '\r' || c == '\n') quote = true;
+  if (!quote) {
+    out.append(text);
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
