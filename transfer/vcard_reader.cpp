@@ -304,9 +304,15 @@ void take_property(Card& card, const Property& p) {
   } else if (n == "NOTE" && card.values[vc_note].empty()) {
     card.values[vc_note] = unescape(value_text(p));
   } else if (n == k_vcard_lists_property) {
+    // One character each, a blank for none.
     const std::string v = unescape(value_text(p));
-    for (int i = 0; i < 4; ++i)
-      card.values[vc_list1 + i] = i < static_cast<int>(v.size()) && v[i] != ' ' ? v.substr(i, 1) : std::string();
+    size_t at = 0;
+    for (int i = 0; i < 4 && at < v.size(); ++i) {
+      size_t end = at + 1;
+      while (end < v.size() && (static_cast<uint8_t>(v[end]) & 0xC0) == 0x80) ++end;
+      card.values[vc_list1 + i] = v[at] == ' ' ? std::string() : v.substr(at, end - at);
+      at = end;
+    }
   }
 }
 
