@@ -2,7 +2,8 @@
 # Builds the fuzz targets of tests/fuzz (the help file reader of both
 # programs, the database files and the operations on them, forms with label
 # rendering, QNB.SET, macro files, the key-file parser and the terminal key
-# decoder, list files, the import readers) with clang,
+# decoder, list files, the import readers, comma files with a header and
+# vCards) with clang,
 # libFuzzer and AddressSanitizer, and runs each for a while.
 #
 #   tools/fuzz.sh [SECONDS] [BUILD_DIR]
@@ -24,7 +25,7 @@ clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
 clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/help_manager_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
   $(pkg-config --libs ncursesw) -o "$out/help_manager_fuzz"
-for target in database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader; do
+for target in database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader; do
   clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
     "$src/tests/fuzz/${target}_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
     $(pkg-config --libs ncursesw) -o "$out/${target}_fuzz"
@@ -32,7 +33,7 @@ done
 
 # Seeds: a small help file and the real one; the Help Manager's inputs start
 # with a context byte and a few key bytes.
-for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader; do
+for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader; do
   mkdir -p "$out/corpus/$target"
 done
 mkdir -p "$out/crashes"
@@ -69,6 +70,8 @@ printf '\033[A\033OP\033[15~\033[1;5H\303\251a\033' > "$out/corpus/keys/sequence
 # Import files: two layout bytes, then a small file of each family.
 printf '\024\003"Mr","John",Smith\r\nx,"a, b"\n\032' > "$out/corpus/comma_reader/lines"
 printf '\024\003John\022\nSmith\022\n\005\nMary\022\n\005\n\032' > "$out/corpus/merge_reader/records"
+printf 'First Name,Last Name,Notes\r\nJohn,Smith,"Likes ""big""\r\nprint"\r\n\r\n' > "$out/corpus/csv_reader/contacts"
+printf 'BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J\r\nADR;HOME:;;1 Main\\nApt 2;X;IL;62701-1234\r\n TEL;HOME:555-1234\r\nEND:VCARD\r\n' > "$out/corpus/vcard_reader/card"
 printf '\024\003Mr        John           \r\n\032' > "$out/corpus/fixed_reader/records"
 { printf '\024\003'; cat "$src/tests/transfer/fixtures/people.wk1"; } > "$out/corpus/worksheet_reader/people"
 
@@ -82,7 +85,7 @@ printf '\024\003Mr        John           \r\n\032' > "$out/corpus/fixed_reader/r
   printf '\002\000\003\000\000\000'
 } > "$out/corpus/list/seed"
 
-for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader; do
+for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader; do
   echo "fuzzing $target for $seconds s"
   "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$out/crashes/" "$out/corpus/$target" 2>&1 | tail -n 3

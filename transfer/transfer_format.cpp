@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "shell/local_settings.h"
+#include "transfer/transfer_state.h"
+
 const TransferFormat k_transfer_format[k_transfer_formats] = {
     {'A', "WordPerfect", ".SF", k_ctrl_r, k_ctrl_e},
     {'B', "Microsoft Word", ".DOC", ',', '\n'},
@@ -49,4 +52,28 @@ RecordLayout default_layout() {
     l.size[f] = static_cast<uint8_t>(k_address_field[f].width);
   }
   return l;
+}
+
+const TodayFormat* current_today_format() {
+  const std::string chosen = today_format_chosen ? today_format_setting : local_setting(k_format_setting);
+  for (const TodayFormat& f : k_today_format)
+    if (chosen == f.setting) return &f;
+  return nullptr;
+}
+
+bool choose_today_format(const TodayFormat* format) {
+  today_format_chosen = true;
+  today_format_setting = format ? format->setting : "";
+  if (local_setting(k_format_setting) == today_format_setting) return true;
+  return set_local_setting(k_format_setting, today_format_setting);
+}
+
+std::string current_format_name(const Settings& s) {
+  const TodayFormat* f = current_today_format();
+  return f ? f->name : s.transfer_format_name;
+}
+
+std::string current_extension(const Settings& s) {
+  const TodayFormat* f = current_today_format();
+  return f ? f->extension : s.transfer_extension;
 }

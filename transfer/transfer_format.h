@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "db/address_fields.h"
 #include "shell/address_form.h"
 #include "shell/settings.h"
 
-enum class TransferFamily { fixed, comma, merge, worksheet };
+enum class TransferFamily { fixed, comma, merge, worksheet, csv, vcard };
 
 struct TransferFormat {
   char key;
@@ -28,6 +29,35 @@ constexpr uint8_t k_ctrl_z = 26;
 
 constexpr const char* k_lotus_name = "Lotus 1-2-3";
 constexpr const char* k_quenby1_name = "Quenby 1.x";
+
+// Formats of today's programs, after the eleven. The choice is kept in our
+// own settings file (key transfer.format), so QNB.SET keeps the DOS format
+// the DOS program reads.
+struct TodayFormat {
+  char key;
+  const char* name;
+  const char* extension;
+  const char* setting;  // the value of transfer.format
+  TransferFamily family;
+};
+
+constexpr int k_today_formats = 2;
+constexpr TodayFormat k_today_format[k_today_formats] = {
+    {'L', "CSV with header (UTF-8)", ".CSV", "csv", TransferFamily::csv},
+    {'M', "vCard", ".VCF", "vcard", TransferFamily::vcard},
+};
+constexpr const char* k_format_setting = "transfer.format";
+
+// The format of today chosen, or nullptr when the DOS format of the
+// settings is current.
+const TodayFormat* current_today_format();
+// Chooses a format of today by its key (nullptr: back to the DOS format);
+// false when the choice could not be written to our settings file (it
+// holds for this run all the same).
+bool choose_today_format(const TodayFormat* format);
+// The name, extension and family of the current format, of either kind.
+std::string current_format_name(const Settings& s);
+std::string current_extension(const Settings& s);
 
 // The format of the settings; a letter A-K sets it.
 bool set_transfer_format(Settings& s, char key);

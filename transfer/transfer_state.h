@@ -29,5 +29,9 @@ extern LayoutScreen order_screen;
 extern LayoutScreen size_screen;
 extern int transfer_menu_selection;
 extern int format_menu_selection;
+// A format chosen in this run, which holds even when our settings file could
+// not be written; before a choice, the settings file says.
+extern bool today_format_chosen;
+extern std::string today_format_setting;
 
 void reset_transfer_state();

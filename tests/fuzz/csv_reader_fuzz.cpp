@@ -1,0 +1,8 @@
+// libFuzzer target: comma files with a header row, over any bytes.
+// Built and run by tools/fuzz.sh.
+#include "tests/fuzz/row_import_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_row_import(data, size, RowFormat::csv);
+  return 0;
+}
