@@ -62,7 +62,7 @@ TransferInput input_from_bytes(std::string_view bytes) {
   auto offset = std::make_shared<size_t>(0);
   in.read_raw = [bytes, offset](uint8_t* out, size_t n) {
     const size_t take = std::min(n, bytes.size() - *offset);
-    std::memcpy(out, bytes.data() + *offset, take);
+    if (take > 0) std::memcpy(out, bytes.data() + *offset, take);
     *offset += take;
     return static_cast<long>(take);
   };
