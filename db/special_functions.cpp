@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "db/db_state.h"
+#include "db/find_duplicates.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "shell/macro.h"
@@ -47,12 +48,14 @@ constexpr MenuItem k_special_functions[] = {
     {'R', "Record Macro", 12, record_macro, record_label},
     {'P', "Playback Macro", 14, playback_macro},
     {'S', "Set Options", 16, [](void*) { options_screen(); }},
-    {key::esc, "ESC for Main Menu", 18, nullptr},
+    {'F', "Find Duplicate Addresses", 18, [](void*) { find_duplicate_addresses(); }},
+    {key::esc, "ESC for Main Menu", 20, nullptr},
 };
 
 void draw_special_functions() {
   help_context = help_screen::special_functions;
-  draw_frame(1, 30, 20, 50, "SPECIAL FUNCTIONS");
+  // Wider and longer than it was, for the item added after Set Options.
+  draw_frame(1, 26, 22, 54, "SPECIAL FUNCTIONS");
   add_menu_items(k_special_functions);
 }
 

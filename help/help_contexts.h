@@ -50,4 +50,7 @@ constexpr int playback_macro = 44;
 constexpr int set_options = 45;
 constexpr int set_color = 47;
 constexpr int save_settings = 48;
+// Our own screens, after the DOS program's entries.
+constexpr int find_duplicates = 57;
+constexpr int one_per_household = 58;
 }  // namespace help_screen

@@ -6,6 +6,7 @@
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "lists/automatic_list.h"
+#include "lists/household_list.h"
 #include "lists/list_file.h"
 #include "lists/list_screens.h"
 #include "lists/list_state.h"
@@ -88,11 +89,13 @@ constexpr MenuItem k_list_menu[] = {
     {'S', "Sort List", 14, [](void*) { if (!refused_in_use()) sort_list(); }},
     {'M', "Merge Lists", 16, [](void*) { if (!refused_in_use()) merge_lists(); }},
     {'E', "Erase List", 18, [](void*) { if (!refused_in_use()) erase_list(); }},
-    {key::esc, "ESC for Main Menu", 20, nullptr},
+    {'O', "One Address a Household", 20, [](void*) { if (!refused_in_use()) one_address_a_household(); }},
+    {key::esc, "ESC for Main Menu", 22, nullptr},
 };
 
 void draw_list_menu() {
-  draw_frame(1, 26, 22, 54, "LIST MANAGER");
+  // Two rows longer than it was, for the item added after Erase List.
+  draw_frame(1, 26, 24, 54, "LIST MANAGER");
   add_menu_items(k_list_menu);
 }
 

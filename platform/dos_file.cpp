@@ -208,6 +208,18 @@ bool dos_fsync(DosHandle h) {
   return true;
 }
 
+bool dos_truncate(DosHandle h, uint32_t size) {
+  int r;
+  do {
+    r = ::ftruncate(h, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    last_error = error_from_errno(errno, "");
+    return false;
+  }
+  return true;
+}
+
 bool dos_error_not_a_file() { return last_open_not_a_file; }
 
 bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_missing) {

@@ -50,6 +50,9 @@ long dos_read_at(DosHandle h, void* buffer, size_t count, uint32_t offset);
 long dos_write_at(DosHandle h, const void* buffer, size_t count, uint32_t offset);
 // Waits until the file's bytes are on the disk. False: dos_error().
 [[nodiscard]] bool dos_fsync(DosHandle h);
+// Cuts the file to size bytes (what a DOS write of no bytes at that position
+// does). False: dos_error().
+[[nodiscard]] bool dos_truncate(DosHandle h, uint32_t size);
 // The file's length in bytes, or -1.
 long dos_file_size(DosHandle h);
 void dos_close(DosHandle h);

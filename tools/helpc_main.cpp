@@ -25,7 +25,10 @@ constexpr int k_index_right = 78;     // the box's right edge is column 80
 constexpr int k_screen_page = 20;
 
 // Context entries that a screen uses; the rest are read but never shown.
-bool context_in_use(int k) { return k >= 1 && k <= 48 && k != 10 && k != 46; }
+bool context_in_use(int k) {
+  // 57 and 58: Find Duplicate Addresses and One Address a Household.
+  return (k >= 1 && k <= 48 && k != 10 && k != 46) || k == 57 || k == 58;
+}
 
 struct Topic {
   std::string title;  // code page 437

@@ -49,6 +49,7 @@ TEST(HelpText, EveryScreenOpensItsOwnTopic) {
       {42, "Opening a database"},         {43, "Recording a macro"},
       {44, "Playing back a macro"},       {45, "Set Options"},
       {47, "Set Color"},                  {48, "Leaving the program"},
+      {57, "Finding duplicate addresses"}, {58, "One address a household"},
   };
   for (const auto& [k, title] : screens) EXPECT_EQ(title_of(f, k), title) << "context " << k;
   for (int k : {0, 10, 46, 49, 59}) EXPECT_EQ(help_context_topic(f, k), 0) << "context " << k;

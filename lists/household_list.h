@@ -1,0 +1,22 @@
+// One address a household: a manual list of the addresses of another list,
+// the lowest address number of each door only, so a mailing goes once to
+// each door.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The present addresses of the open list, in list order (holes and deleted
+// addresses left out).
+std::vector<uint16_t> open_list_addresses();
+
+// Of addresses (in list order), one a door, in the same order.
+std::vector<uint16_t> one_address_per_household(const std::vector<uint16_t>& addresses);
+
+// A complete manual list of the open database holding entries, written
+// whole beside the old file and renamed over it. False (dos_error()) when
+// it could not be written; an old file of that name is then unchanged.
+bool write_manual_list(const std::string& path, const std::vector<uint16_t>& entries);
+
+// The List Manager item.
+void one_address_a_household();

@@ -1,0 +1,156 @@
+// Find Duplicate Addresses and One Address a Household through the real
+// program on the headless console: a merge that takes a field from the other
+// address, its Undo giving back every byte of the three database files, and
+// a list that names a merged-away address showing it as a hole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "db/db_state.h"
+#include "db/database.h"
+#include "lists/household_list.h"
+#include "tests/e2e/db_build.h"
+#include "tests/e2e/run_qnb.h"
+#include "tests/e2e/screen_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QnbOptions k_options{{"MAIL"}, {{"QNB_FREE_BYTES", "5000000"}}, false, true, 60};
+
+// From a screen of a manager's menu to the end of the program.
+constexpr const char* k_quit = " <ESC> <ESC> <ESC> \"N\" \"Y\" <SPACE>";
+
+AddressForm form_with(std::initializer_list<std::pair<int, std::string>> fields) {
+  AddressForm form = blank_form();
+  for (const auto& [field, text] : fields) text.copy(form.data() + k_address_field[field].offset, text.size());
+  return form;
+}
+
+// The whole screen, for a failure message.
+std::string screen_text(const ScreenDump& d) {
+  std::string text = d.header + "\n";
+  for (const std::string& r : d.rows) text += r + "\n";
+  return text;
+}
+
+// count screen cells of a dump's row from column col (1-based); each cell is
+// one UTF-8 character.
+std::string cells(const std::string& row_text, int col, int count) {
+  std::string out;
+  int at = 1;
+  for (size_t i = 0; i < row_text.size();) {
+    size_t len = 1;
+    const auto lead = static_cast<unsigned char>(row_text[i]);
+    if (lead >= 0xF0) len = 4;
+    else if (lead >= 0xE0) len = 3;
+    else if (lead >= 0xC0) len = 2;
+    if (at >= col && at < col + count) out += row_text.substr(i, len);
+    i += len;
+    ++at;
+  }
+  while (at < col + count) {
+    if (at >= col) out += ' ';
+    ++at;
+  }
+  return out;
+}
+
+bool box_shows(const ScreenDump& d, const std::string& text) { return row(d, 11).find(text) != std::string::npos; }
+
+struct DatabaseFiles {
+  std::string qn1, qn2, qn3;
+  bool operator==(const DatabaseFiles&) const = default;
+};
+
+DatabaseFiles files_of(const fs::path& dir) {
+  return {read_text_file(dir / "MAIL.QN1"), read_text_file(dir / "MAIL.QN2"), read_text_file(dir / "MAIL.QN3")};
+}
+
+uint8_t status_of(const std::string& qn1, unsigned n) { return static_cast<uint8_t>(qn1.at(64 + (n - 1) * 148 + 123)); }
+std::string field_of(const std::string& qn1, unsigned n, int field) {
+  const AddressField& f = k_address_field[field];
+  return qn1.substr(64 + (n - 1) * 148 + static_cast<size_t>(f.record_offset), static_cast<size_t>(f.width));
+}
+
+class DuplicatesE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    build_database(dir_.path,
+                   {form_with({{2, "Robert"}, {4, "Smith"}, {5, "12 Oak Street"}, {10, "12345"}}),
+                    form_with({{2, "Mary"}, {4, "Jones"}, {5, "3 Elm Rd"}, {10, "12345"}}),
+                    form_with({{2, "BOB"}, {4, "SMITH"}, {5, "12 Oak St."}, {10, "12345"}, {11, "6789"},
+                               {19, "Met at the fair"}}),
+                    form_with({{2, "Robert"}, {4, "Smith"}, {5, "14 Oak St"}, {10, "12345"}})});
+    // A manual list of all four, written by the program's own list writer.
+    ASSERT_TRUE(open_database_files());
+    ASSERT_TRUE(read_control_record());
+    ASSERT_TRUE(write_manual_list("T:\\PICKS.LST", {1, 2, 3, 4}));
+    close_database();
+  }
+  TempDir dir_;
+};
+
+// Special Functions, Find Duplicate Addresses, the same person.
+constexpr const char* k_find = "\"S\" \"F\" \"P\" ";
+// Down to the Zip code line and take it from the other address.
+constexpr const char* k_take_zip = "<DOWN> <DOWN> <DOWN> <DOWN> <DOWN> <DOWN> <DOWN> <DOWN> <DOWN> \"T\" ";
+
+TEST_F(DuplicatesE2E, MergeTakesAFieldAndUndoGivesBackEveryByte) {
+  const DatabaseFiles before = files_of(dir_.path);
+  const std::string keys = std::string(k_find) + "<SNAP> " + k_take_zip +
+                           "<SNAP> <END> <SNAP> \"Y\" <SNAP> <SPACE> <SNAP> <SPACE> <SNAP> <F9> <SNAP> <SPACE> <SNAP>";
+  const QnbRun run = run_qnb_in(dir_.path, keys + k_quit, k_options);
+  ASSERT_EQ(run.exit_code, 0) << screen_text(run.snap(0));
+  // The group: 1 kept, 3 beside it, the differing lines marked; 4 (next
+  // door) is no part of it.
+  const ScreenDump& group = run.snap(1);
+  EXPECT_NE(row(group, 3).find("FIND DUPLICATE ADDRESSES"), std::string::npos);
+  EXPECT_NE(row(group, 5).find("Group 1 of 1"), std::string::npos) << row(group, 5);
+  EXPECT_NE(row(group, 5).find("Keep #1"), std::string::npos);
+  EXPECT_NE(row(group, 5).find("Other #3 (1 of 1)"), std::string::npos);
+  EXPECT_EQ(cells(row(group, 7), 2, 13), "*First name  ");
+  EXPECT_EQ(cells(row(group, 6), 2, 6), " Title");
+  EXPECT_EQ(cells(row(group, 15), 2, 9), "*Zip code");
+  EXPECT_EQ(cells(row(group, 15), 17, 10), "12345     ");
+  EXPECT_EQ(cells(row(group, 15), 49, 10), "12345-6789");
+  EXPECT_EQ(cells(row(group, 18), 2, 10), "*Comment 1");
+  EXPECT_EQ(cells(row(group, 18), 49, 15), "Met at the fair");
+  // Taken: the line no longer differs.
+  EXPECT_EQ(cells(row(run.snap(2), 15), 2, 1), " ");
+  EXPECT_EQ(cells(row(run.snap(2), 15), 17, 10), "12345-6789");
+  EXPECT_TRUE(box_shows(run.snap(3), "You are about to merge 2 addresses into address #1"));
+  EXPECT_TRUE(box_shows(run.snap(4), "Addresses merged"));
+  EXPECT_TRUE(box_shows(run.snap(5), "No more duplicate addresses"));
+  EXPECT_NE(row(run.snap(6), 11).find("No more duplicate addresses"), std::string::npos);
+  EXPECT_TRUE(box_shows(run.snap(7), "Previous merge undone"));
+  EXPECT_NE(row(run.snap(8), 5).find("Other #3"), std::string::npos);  // the group is back
+  EXPECT_TRUE(files_of(dir_.path) == before);
+}
+
+TEST_F(DuplicatesE2E, KeptMergeDeletesTheOtherAndTheListSkipsIt) {
+  const DatabaseFiles before = files_of(dir_.path);
+  const std::string keys = std::string(k_find) + k_take_zip + "<END> \"Y\" <SPACE> <SPACE> <ESC>" +
+                           " <ESC> \"L\" \"D\" \"PICKS\" <RET> <SNAP> <F3> <SNAP> <F3> <SNAP>";
+  const QnbRun run = run_qnb_in(dir_.path, keys + k_quit, k_options);
+  ASSERT_EQ(run.exit_code, 0) << screen_text(run.snap(0));
+  const DatabaseFiles after = files_of(dir_.path);
+  EXPECT_EQ(status_of(after.qn1, 3), 2);
+  EXPECT_EQ(field_of(after.qn1, 1, 11), "6789");
+  EXPECT_EQ(field_of(after.qn1, 1, 2).substr(0, 6), "Robert");
+  EXPECT_EQ(status_of(after.qn1, 4), status_of(before.qn1, 4));
+  // The change was committed: the change counter moved on by one.
+  EXPECT_EQ(static_cast<uint8_t>(after.qn1[25]), static_cast<uint8_t>(before.qn1[25]) + 1);
+  // The list still names 3; its display passes over it, from 2 to 4.
+  std::vector<std::string> shown;
+  for (size_t s = 1; s <= 3; ++s) shown.push_back(row(run.snap(s), 3));
+  EXPECT_NE(shown[0].find("Address #1"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("Address #2"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[2].find("Address #4"), std::string::npos) << shown[2];
+}
+
+}  // namespace
