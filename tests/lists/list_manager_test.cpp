@@ -99,7 +99,8 @@ TEST_F(MergeEraseTest, WithoutADatabaseTheMenuIsDrawnAndSaysSo) {
   const std::vector<ScreenDump> dumps = parse_dumps(headless_dumps());
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_NE(dumps[0].rows[2].find("LIST MANAGER"), std::string::npos);
-  EXPECT_NE(dumps[0].rows[19].find("ESC for Main Menu"), std::string::npos);
+  EXPECT_NE(dumps[0].rows[19].find("One Address a Household"), std::string::npos);
+  EXPECT_NE(dumps[0].rows[21].find("ESC for Main Menu"), std::string::npos);
   EXPECT_EQ(messages_shown(), std::vector<std::string>{"No database open"});
 }
 
