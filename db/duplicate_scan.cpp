@@ -1,36 +1,37 @@
 #include "db/duplicate_scan.h"
 
-#include <array>
-
-#include "db/db_state.h"
-#include "db/record_io.h"
+#include "db/address_scan.h"
 
 namespace {
 
-constexpr uint16_t k_run = 10;
 // How often the caller hears of the scan: often enough for a counter on the
 // screen and an ESC to answer at once, seldom enough to cost nothing.
-constexpr uint16_t k_report_every = 250;
+constexpr unsigned k_report_every = 250;
 
 }  // namespace
 
-bool read_duplicate_keys(std::vector<DuplicateKey>& keys, const ScanStop& stop) {
+KeyScan read_duplicate_keys(std::vector<DuplicateKey>& keys, const ScanStop& stop) {
   keys.clear();
-  const uint16_t limit = control_record.next_address_number;
-  const uint16_t total = limit > 0 ? static_cast<uint16_t>(limit - 1) : 0;
-  keys.reserve(total);
-  std::array<uint8_t, k_run * k_address_record_size> block{};
-  for (uint32_t first = 1; first < limit; first += k_run) {
-    const auto count = static_cast<uint16_t>(std::min<uint32_t>(k_run, limit - first));
-    if (!read_addresses(block.data(), static_cast<uint16_t>(first), count)) return true;
-    for (uint16_t i = 0; i < count; ++i) {
-      const uint8_t* bytes = block.data() + i * k_address_record_size;
-      if (record_status(bytes) == k_status_deleted) continue;
-      keys.push_back(duplicate_key(static_cast<uint16_t>(first + i), decode_address_record(bytes)));
-    }
-    const uint32_t done = first + count - 1;
-    if (stop && (done % k_report_every < k_run || done == total) && stop(static_cast<uint16_t>(done), total))
-      return false;
+  AddressScan scan;
+  if (!scan.begin()) return KeyScan::out_of_memory;
+  const unsigned last = scan.limit() > 0 ? scan.limit() - 1u : 0u;
+  keys.reserve(last);
+  for (unsigned number = 1; number <= last; ++number) {
+    const auto n = static_cast<uint16_t>(number);
+    if (scan.at(n) && !scan.deleted()) keys.push_back(duplicate_key(n, scan.record()));
+    if (stop && (number % k_report_every == 0 || number == last) &&
+        stop(n, static_cast<uint16_t>(last)))
+      return KeyScan::stopped;
   }
-  return true;
+  return KeyScan::read;
+}
+
+KeyScan read_duplicate_keys_of(const std::vector<uint16_t>& numbers, std::vector<DuplicateKey>& keys) {
+  keys.clear();
+  AddressScan scan;
+  if (!scan.begin()) return KeyScan::out_of_memory;
+  keys.reserve(numbers.size());
+  for (const uint16_t n : numbers)
+    if (scan.at(n) && !scan.deleted()) keys.push_back(duplicate_key(n, scan.record()));
+  return KeyScan::read;
 }

@@ -152,7 +152,7 @@ bool refused_read_only() {
   return true;
 }
 
-// Reads every key; false when the user stopped the scan.
+// Reads every key; false when the user stopped the scan or it could not run.
 bool scan_keys(std::vector<DuplicateKey>& keys) {
   draw_frame(1, 0, 21, 79, k_title);
   const uint16_t total = static_cast<uint16_t>(control_record.next_address_number - 1);
@@ -162,7 +162,9 @@ bool scan_keys(std::vector<DuplicateKey>& keys) {
     return check_interrupt("search");
   };
   progress(0, total);
-  return read_duplicate_keys(keys, progress);
+  const KeyScan r = read_duplicate_keys(keys, progress);
+  if (r == KeyScan::out_of_memory) show_error("Out of memory");
+  return r == KeyScan::read;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "db/db_state.h"
 #include "db/duplicate_groups.h"
-#include "db/record_io.h"
+#include "db/duplicate_scan.h"
 #include "help/help_contexts.h"
 #include "lists/list_codec.h"
 #include "lists/list_file.h"
@@ -22,25 +22,22 @@ std::vector<uint16_t> open_list_addresses() {
   std::vector<uint16_t> addresses;
   const uint16_t count = list_count();
   addresses.reserve(count);
-  AddressRecord record;
-  for (uint16_t position = 1; position != 0 && position <= count; ++position) {
+  for (uint32_t p = 1; p <= count; ++p) {
+    auto position = static_cast<uint16_t>(p);
     const uint16_t n = list_address_at(position, 1);
     if (n == 0) break;
-    if (read_address(record, n) && record.status != k_status_deleted) addresses.push_back(n);
-    if (position == count) break;
+    addresses.push_back(n);
+    p = position;
   }
   return addresses;
 }
 
-std::vector<uint16_t> one_address_per_household(const std::vector<uint16_t>& addresses) {
+bool one_address_per_household(const std::vector<uint16_t>& entries, std::vector<uint16_t>* kept, size_t* present) {
   std::vector<DuplicateKey> keys;
-  keys.reserve(addresses.size());
-  AddressRecord record;
-  for (const uint16_t n : addresses) {
-    if (!read_address(record, n)) continue;
-    keys.push_back(duplicate_key(n, record));
-  }
-  return one_per_household(keys);
+  if (read_duplicate_keys_of(entries, keys) != KeyScan::read) return false;
+  if (present != nullptr) *present = keys.size();
+  *kept = one_per_household(keys);
+  return true;
 }
 
 bool write_manual_list(const std::string& path, const std::vector<uint16_t>& entries) {
@@ -71,16 +68,21 @@ void one_address_a_household() {
   help_context = help_screen::one_per_household;
   if (!open_list(" the LIST to send once to each household:", ListRequirement::any, true)) return;
   const std::string source = open_list_file.file_name;
-  const std::vector<uint16_t> addresses = open_list_addresses();
+  const std::vector<uint16_t> entries = open_list_addresses();
   close_list();
+  std::vector<uint16_t> kept;
+  size_t present = 0;
+  if (!one_address_per_household(entries, &kept, &present)) {
+    show_error("Out of memory");
+    return;
+  }
 
   help_context = help_screen::one_per_household;
   clear_screen();
   draw_box(1, 21, 4, 61);
   center_text(2, "Quenby Plus");
   center_text(3, "ONE ADDRESS A HOUSEHOLD");
-  center_text(8, format_text("%u addresses in LIST %s", static_cast<unsigned>(addresses.size()),
-                             bare_list_name(source).c_str()));
+  center_text(8, format_text("%u addresses in LIST %s", static_cast<unsigned>(present), bare_list_name(source).c_str()));
   // Writing over the source would lose the addresses left out.
   const RefuseName refuse_source = [&](const std::string& path) {
     if (!same_file(path, source)) return false;
@@ -91,7 +93,6 @@ void one_address_a_household() {
   if (!ask_file_name(db_dir, target, ".LST", k_type_new, 12, " the name of the LIST you wish to create:", nullptr,
                      refuse_source))
     return;
-  const std::vector<uint16_t> kept = one_address_per_household(addresses);
   if (!write_manual_list(target, kept)) {
     report_disk_full();
     return;

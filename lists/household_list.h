@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-// The present addresses of the open list, in list order (holes and deleted
-// addresses left out).
+// The addresses the open list names, in list order, holes left out.
 std::vector<uint16_t> open_list_addresses();
 
-// Of addresses (in list order), one a door, in the same order.
-std::vector<uint16_t> one_address_per_household(const std::vector<uint16_t>& addresses);
+// Of the list's entries (in list order), the present addresses one a door,
+// in the same order; *present (when given) counts the present addresses.
+// False when the addresses could not be read (no memory for the scan).
+bool one_address_per_household(const std::vector<uint16_t>& entries, std::vector<uint16_t>* kept,
+                               size_t* present = nullptr);
 
 // A complete manual list of the open database holding entries, written
 // whole beside the old file and renamed over it. False (dos_error()) when

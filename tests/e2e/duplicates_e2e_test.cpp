@@ -90,6 +90,7 @@ protected:
     ASSERT_TRUE(open_database_files());
     ASSERT_TRUE(read_control_record());
     ASSERT_TRUE(write_manual_list("T:\\PICKS.LST", {1, 2, 3, 4}));
+    ASSERT_TRUE(write_manual_list("T:\\MIXED.LST", {3, 2, 4, 1}));
     close_database();
   }
   TempDir dir_;
@@ -151,6 +152,41 @@ TEST_F(DuplicatesE2E, KeptMergeDeletesTheOtherAndTheListSkipsIt) {
   EXPECT_NE(shown[0].find("Address #1"), std::string::npos) << shown[0];
   EXPECT_NE(shown[1].find("Address #2"), std::string::npos) << shown[1];
   EXPECT_NE(shown[2].find("Address #4"), std::string::npos) << shown[2];
+}
+
+std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+
+// A manual list of MAIL laid out from its format: header, ten blank
+// criteria, the count and the entries.
+std::string manual_list_bytes(uint32_t stamp, const std::vector<uint16_t>& entries) {
+  std::string b;
+  b += static_cast<char>(255);
+  b += std::string("MAIL") + std::string(5, '\0');
+  b += le16(stamp & 0xFFFF) + le16(stamp >> 16);
+  b += std::string(8, ' ');
+  b += static_cast<char>(20);
+  b += '\0';
+  b += std::string(240, ' ');
+  b += le16(static_cast<unsigned>(entries.size()));
+  for (const uint16_t e : entries) b += le16(e);
+  return b;
+}
+
+TEST_F(DuplicatesE2E, OneAddressAHouseholdKeepsTheLowestNumberOfEachDoorInListOrder) {
+  const std::string keys = "\"L\" \"O\" \"MIXED\" <RET> <SNAP> \"HOMES\" <RET> <SNAP> <SPACE>"
+                           " \"O\" \"HOMES\" <RET> \"MIXED\" <RET> <SNAP> <ESC> <ESC> <ESC>";
+  const QnbRun run = run_qnb_in(dir_.path, keys + std::string(" <ESC> \"N\" \"Y\" <SPACE>"), k_options);
+  ASSERT_EQ(run.exit_code, 0) << screen_text(run.snap(0));
+  EXPECT_NE(row(run.snap(1), 3).find("ONE ADDRESS A HOUSEHOLD"), std::string::npos);
+  EXPECT_NE(row(run.snap(1), 8).find("4 addresses in LIST MIXED"), std::string::npos);
+  EXPECT_TRUE(box_shows(run.snap(2), "There are 3 addresses in LIST HOMES, one a household"));
+  // 3 and 1 share a door (12 Oak St and 12 Oak Street): 1, the lower, is
+  // kept where 1 stood.
+  const uint32_t stamp = static_cast<uint8_t>(read_text_file(dir_ / "MAIL.QN1")[25]);
+  EXPECT_EQ(read_text_file(dir_ / "HOMES.LST"), manual_list_bytes(stamp, {2, 4, 1}));
+  // The source cannot be written over.
+  EXPECT_TRUE(box_shows(run.snap(3), "MIXED is the LIST being read"));
+  EXPECT_EQ(read_text_file(dir_ / "MIXED.LST"), manual_list_bytes(stamp, {3, 2, 4, 1}));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(SeededDuplicates, EveryPlantedPairAndHouseholdAndNoOtherGroup) {
   ASSERT_TRUE(read_control_record());
 
   std::vector<DuplicateKey> keys;
-  ASSERT_TRUE(read_duplicate_keys(keys));
+  ASSERT_EQ(read_duplicate_keys(keys), KeyScan::read);
   ASSERT_EQ(keys.size(), rows.size());
 
   const Pairs person_truth = tagged_pairs(rows, 'P');
