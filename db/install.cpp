@@ -11,6 +11,7 @@
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "platform/ascii.h"
+#include "shell/command_line.h"
 #include "shell/field_editor.h"
 #include "shell/macro.h"
 #include "shell/menu.h"
@@ -167,7 +168,13 @@ void install_database() {
       continue;
     }
     std::string name(buffer, k_path_width);
-    name.resize(name.find(' ') == std::string::npos ? name.size() : name.find(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    // Cut at its blank, the name would install another database in another
+    // directory than the one typed.
+    if (name.find(' ') != std::string::npos) {
+      show_error("Name of QNB Database is invalid", blank_name_hint(name, 74));
+      continue;
+    }
     // A control character would make a file name no listing shows as typed.
     if (has_control_character(name)) {
       show_error("Name of QNB Database is invalid");
@@ -205,7 +212,11 @@ void install_database() {
   max_addresses = static_cast<uint16_t>(count);
   key_table_size = max_addresses;
   if (!create_database_files()) {
-    show_error("Unable to install QNB Database");
+    // The commonest cause, a directory mistyped, is named, so the user
+    // knows what to make or correct.
+    const std::string missing =
+        dos_directory_exists(db_dir) ? std::string() : box_line_for(dos_display_path(db_dir), "Directory not found: ");
+    show_error("Unable to install QNB Database", missing);
     db_open = false;
     return;
   }

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/console.h"
@@ -260,6 +262,14 @@ bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_m
   return true;
 }
 
+std::string dos_display_path(const std::string& dos_path) {
+  std::string host;
+  if (!dos_host_path(dos_path, &host)) return dos_path;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(host, ec);
+  return ec ? host : absolute.lexically_normal().string();
+}
+
 DosHandle dos_open(const std::string& path, DosMode mode) {
   std::string host;
   if (!dos_host_path(path, &host)) return k_no_handle;
@@ -392,6 +402,13 @@ bool dos_file_exists(const std::string& path) {
   if (h == k_no_handle) return false;
   dos_close(h);
   return true;
+}
+
+bool dos_directory_exists(const std::string& dir) {
+  std::string host;
+  if (!dos_host_path(dir, &host)) return false;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool dos_is_83_name(const std::string& name) {

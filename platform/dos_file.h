@@ -37,6 +37,10 @@ void dos_record_errno(int e, const std::string& host);
 // given (upper-cased when upcase_missing, as DOS stores new names).
 bool dos_host_path(const std::string& dos_path, std::string* host, bool upcase_missing = false);
 
+// The host path of a DOS path made absolute, as a message names a file for
+// the user to find; the DOS path itself when its drive does not exist.
+std::string dos_display_path(const std::string& dos_path);
+
 DosHandle dos_open(const std::string& path, DosMode mode);
 // Creates or truncates, for reading and writing.
 DosHandle dos_create(const std::string& path);
@@ -67,6 +71,8 @@ bool dos_same_file(DosHandle a, DosHandle b);
 bool dos_delete(const std::string& path);
 // True when the file can be opened for reading.
 bool dos_file_exists(const std::string& path);
+// Whether a DOS directory ("" is the current one) is there as a directory.
+bool dos_directory_exists(const std::string& dir);
 
 // Every name in one directory that matches a pattern such as
 // "C:\DATA\*.LST", at once: upper-cased, in alphabetical order, only regular

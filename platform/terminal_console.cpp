@@ -10,6 +10,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -29,7 +30,7 @@
 
 std::vector<std::string> too_small_notice(int cols, int rows) {
   const std::string text = "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-                           ". Please make it at least 80 x 25 to continue.";
+                           ". Please make it at least 80 x 25 to continue, or press Q to quit.";
   std::vector<std::string> lines;
   const size_t width = cols > 0 ? static_cast<size_t>(cols) : 1;
   std::string line;
@@ -59,6 +60,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int k_escape_ms = 25;
+// As for a terminal that cannot be used at all.
+constexpr int k_too_small_exit = 2;
 constexpr auto k_frame_interval = std::chrono::milliseconds(33);
 // Long work asks for a key between every block it reads; the terminal (a
 // poll, and a read of the signal pipe) is looked at no more often than this.
@@ -166,6 +169,7 @@ public:
       if (has_bytes()) {
         const KeyCode k = decode_key(decoder_, source_);
         // Keys typed while the screen cannot be seen are dropped, not acted on.
+        if (too_small_) quit_if_asked(k);
         if (k != k_no_key && !too_small_) return k;
         continue;
       }
@@ -184,6 +188,7 @@ public:
     }
     while (keys_.empty() && has_bytes()) {
       const KeyCode k = decode_key(decoder_, source_);
+      if (too_small_) quit_if_asked(k);
       if (k != k_no_key && !too_small_) keys_.push_back(k);
     }
     return !keys_.empty();
@@ -273,6 +278,18 @@ private:
     }
     bytes += "\r\n";
     return bytes + terminfo_bytes("rmcup");
+  }
+
+  // Q, ESC and Ctrl-C end the program from the notice: a user who cannot
+  // make the window larger is not left with a program that takes no key.
+  // Every change is on disk already, as when the program is killed.
+  void quit_if_asked(KeyCode k) {
+    if (k != 'q' && k != 'Q' && k != 27 && k != 3) return;
+    const int cols = COLS;
+    const int rows = LINES;
+    leave();
+    std::fprintf(stderr, "qnb: ended in a terminal of %d x %d; it needs at least 80 x 25\n", cols, rows);
+    host_exit(k_too_small_exit);
   }
 
   void note_size() {

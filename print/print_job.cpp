@@ -150,6 +150,6 @@ RunEnd print_labels() {
     out.printer = nullptr;
     if (!delivered) return RunEnd::lost;
   }
-  show_info("Finished printing");
+  show_finished_printing(out);
   return RunEnd::finished;
 }

@@ -114,6 +114,7 @@ void run_to_disk(bool report) {
     return;
   }
   out.device = OutputDevice::disk;
+  out.disk_name = target;
   out.disk_used = 0;
   out.disk_failed = false;
   // A run stopped part way keeps the rows it gathered.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "shell/messages.h"
 #include "shell/screen.h"
 
 namespace {
@@ -72,4 +73,11 @@ void output_flush(PrintOutput& out) {
 
 void output_row_end(PrintOutput& out) {
   if (out.device != OutputDevice::disk) output_flush(out);
+}
+
+void show_finished_printing(const PrintOutput& out) {
+  // The name field wraps at 8 characters; the user learns which file it made.
+  const std::string written =
+      out.device == OutputDevice::disk ? box_line_for(dos_display_path(out.disk_name)) : std::string();
+  show_info("Finished printing", written);
 }

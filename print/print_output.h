@@ -12,6 +12,7 @@ struct PrintOutput {
   OutputDevice device = OutputDevice::screen;
   PrinterPort* printer = nullptr;  // Printer and Laser
   DosHandle disk = k_no_handle;    // Disk
+  std::string disk_name;           // the DOS path of the disk file
   // Disk output is gathered here and written when it is full or flushed,
   // so that a run makes one write per 64 KB rather than one per line.
   static constexpr size_t k_disk_buffer = 64 * 1024;
@@ -34,3 +35,5 @@ void output_flush(PrintOutput& out);
 // After a row of labels or a report line: a printer gets what was gathered
 // (its trouble shows at once); a disk file waits until its buffer is full.
 void output_row_end(PrintOutput& out);
+// "Finished printing", with the file written named below it for Disk.
+void show_finished_printing(const PrintOutput& out);

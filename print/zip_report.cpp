@@ -164,6 +164,6 @@ RunEnd print_zip_report() {
     out.printer = nullptr;
     if (!delivered) return RunEnd::lost;
   }
-  show_info("Finished printing");
+  show_finished_printing(out);
   return RunEnd::finished;
 }

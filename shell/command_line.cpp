@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "platform/dos_file.h"
 #include "platform/version.h"
 #include "shell/startup.h"
 
@@ -37,20 +38,32 @@ std::string shell_quoted(const std::string& text) {
   return q + "'";
 }
 
+// The directory and the short name a drive mapping would give a name: false
+// when the name has no directory or its last part is no short name.
+bool drive_mapping_for(const std::string& name, std::string* dir, std::string* base) {
+  const size_t cut = name.find_last_of("/\\");
+  if (cut == std::string::npos) return false;
+  *base = name.substr(cut + 1);
+  if (base->empty() || base->size() > 12 || holds_blank(*base)) return false;
+  *dir = cut == 0 ? "/" : name.substr(0, cut);
+  return true;
+}
+
+constexpr const char* k_generic_hint = "map a drive to its directory (QNB_DRIVE_X=DIRECTORY) and name it X:NAME";
+
 // DOS kept 65 characters of a path and split its command line at blanks, so
 // such a name would be cut and a database installed in the wrong place. A
 // drive mapped to the directory gives a short name.
 int refuse_database_name(const std::string& word, std::FILE* err) {
   std::fprintf(err, "qnb: the database name \"%s\" %s\n", word.c_str(),
                character_count(word) > k_db_path_max ? "is longer than 65 characters" : "holds a blank");
-  const size_t cut = word.find_last_of("/\\");
-  const std::string base = cut == std::string::npos ? word : word.substr(cut + 1);
-  if (cut != std::string::npos && !base.empty() && base.size() <= 12 && !holds_blank(base)) {
-    const std::string dir = cut == 0 ? "/" : word.substr(0, cut);
+  std::string dir;
+  std::string base;
+  if (drive_mapping_for(word, &dir, &base)) {
     std::fprintf(err, "qnb: map a drive to its directory instead: QNB_DRIVE_D=%s qnb D:%s\n",
                  shell_quoted(dir).c_str(), base.c_str());
   } else {
-    std::fputs("qnb: map a drive to its directory (QNB_DRIVE_X=DIRECTORY) and name the database X:NAME\n", err);
+    std::fprintf(err, "qnb: %s\n", k_generic_hint);
   }
   return 2;
 }
@@ -80,4 +93,21 @@ int answer_command_line(const std::vector<std::string>& words, std::FILE* out, s
     if (character_count(w) > k_db_path_max || holds_blank(w)) return refuse_database_name(w, err);
   }
   return -1;
+}
+
+std::string blank_name_hint(const std::string& typed, size_t width) {
+  std::string dir;
+  std::string base;
+  std::string hint;
+  // Typed in the program, the directory is a DOS one (C: is "/" unless
+  // mapped); the mapping needs the host's.
+  if (drive_mapping_for(typed, &dir, &base)) {
+    dir = dos_display_path(dir);
+    hint = "Map a drive to its directory: QNB_DRIVE_D=" + shell_quoted(dir) + " qnb, then D:" + base;
+  }
+  if (hint.empty() || hint.size() > width) {
+    hint = k_generic_hint;
+    hint[0] = 'M';
+  }
+  return hint;
 }

@@ -11,3 +11,8 @@
 // option, or a database name longer than 65 characters or holding a blank,
 // on err (2). The DOS switches, "@macro" and other words are left to run_qnb.
 int answer_command_line(const std::vector<std::string>& words, std::FILE* out, std::FILE* err);
+
+// The hint given where a name typed in the program holds a blank, in a line
+// of at most width characters: the drive mapping that names the same file
+// without one.
+std::string blank_name_hint(const std::string& typed, size_t width);

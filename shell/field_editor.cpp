@@ -6,6 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/keys.h"
+#include "shell/command_line.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -325,18 +326,25 @@ int edit_path_line(std::string& target, bool as_directory) {
   t.cursor_offset = std::min(used, k_width - 1);
 
   draw_fields(line, k_width);
-  if (edit_fields(line, k_width, KeySet(1, key_byte(key::ret))) == key::esc) return 0;
-
-  if (line[0] == ' ') {
-    target.clear();
+  for (;;) {
+    if (edit_fields(line, k_width, KeySet(1, key_byte(key::ret))) == key::esc) return 0;
+    if (line[0] == ' ') {
+      target.clear();
+      return 1;
+    }
+    std::string text(line, k_width);
+    text.erase(text.find_last_not_of(' ') + 1);
+    // Cut at the blank, the name would be another file, in another
+    // directory: "/tmp/my data/CLUB" would open /tmp/MY. It stays for
+    // correcting instead.
+    if (text.find(' ') != std::string::npos) {
+      show_error("A name with a blank cannot be used", blank_name_hint(text, 74));
+      continue;
+    }
+    if (as_directory && text.back() != '\\') text += '\\';
+    target = text;
     return 1;
   }
-  std::string text(line, k_width);
-  text.erase(text.find_last_not_of(' ') + 1);
-  if (as_directory && text.back() != '\\') text += '\\';
-  text = text.substr(0, text.find(' '));
-  target = text;
-  return 1;
 }
 
 void function_key_set(KeySet& set) {

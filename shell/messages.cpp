@@ -1,5 +1,6 @@
 #include "shell/messages.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,39 +16,50 @@
 namespace {
 
 constexpr int k_box_top = 10;
-constexpr int k_box_bottom = 13;
+constexpr size_t k_line_max = 74;
 
 // An open message box: the cells it covers and the cursor it found.
 struct MessageBox {
   int left = 0;
   int right = 0;
+  int bottom = 13;
   int cursor_row = 1;
   int cursor_col = 1;
   std::vector<uint8_t> saved;
 };
 
-MessageBox open_box(const std::string& line1, const std::string& line2) {
+// Two lines on rows 11 and 12 in a box over rows 10-13; a box that also
+// names a file or a directory takes one row more for it.
+MessageBox open_box(const std::vector<std::string>& lines) {
   MessageBox box;
-  int w = static_cast<int>(std::max(line1.size(), line2.size()));
-  if (w > 74) w = 74;
+  int w = 0;
+  for (const std::string& line : lines) w = std::max(w, static_cast<int>(std::min(line.size(), k_line_max)));
   if (w % 2 != 0) ++w;
   box.left = (80 - w) / 2 - 1;
   box.right = box.left + w + 4;
+  box.bottom = k_box_top + static_cast<int>(lines.size()) + 1;
   get_cursor(&box.cursor_row, &box.cursor_col);
-  box.saved.resize(static_cast<size_t>((k_box_bottom - k_box_top + 1) * (box.right - box.left + 1) * 2));
-  save_area(k_box_top, box.left, k_box_bottom, box.right, box.saved.data());
-  fill_area(k_box_top, box.left, k_box_bottom, box.right, message_attr);
-  draw_box(k_box_top, box.left, k_box_bottom, box.right - 1);
+  box.saved.resize(static_cast<size_t>((box.bottom - k_box_top + 1) * (box.right - box.left + 1) * 2));
+  save_area(k_box_top, box.left, box.bottom, box.right, box.saved.data());
+  fill_area(k_box_top, box.left, box.bottom, box.right, message_attr);
+  draw_box(k_box_top, box.left, box.bottom, box.right - 1);
   const uint8_t keep = normal_attr;
   normal_attr = message_attr;
-  center_text(11, line1.substr(0, 74));
-  center_text(12, line2.substr(0, 74));
+  for (size_t i = 0; i < lines.size(); ++i) center_text(k_box_top + 1 + static_cast<int>(i), lines[i].substr(0, k_line_max));
   normal_attr = keep;
   return box;
 }
 
+MessageBox open_box(const std::string& line1, const std::string& line2) { return open_box({line1, line2}); }
+
+// The lines of a box with an optional detail line between text and prompt.
+std::vector<std::string> box_lines(const std::string& text, const std::string& detail, const char* prompt) {
+  if (detail.empty()) return {text, prompt};
+  return {text, detail, prompt};
+}
+
 void close_box(const MessageBox& box) {
-  restore_area(k_box_top, box.left, k_box_bottom, box.right, box.saved.data());
+  restore_area(k_box_top, box.left, box.bottom, box.right, box.saved.data());
   set_cursor(box.cursor_row, box.cursor_col);
 }
 
@@ -78,8 +90,10 @@ void signal_error() {
   }
 }
 
-void show_error(const std::string& text) {
-  MessageBox box = open_box(text, "Press ESC to continue");
+void show_error(const std::string& text) { show_error(text, ""); }
+
+void show_error(const std::string& text, const std::string& detail) {
+  MessageBox box = open_box(box_lines(text, detail, "Press ESC to continue"));
   const bool was_open = error_box_open;
   error_box_open = true;
   signal_error();
@@ -90,8 +104,10 @@ void show_error(const std::string& text) {
   close_box(box);
 }
 
-void show_info(const std::string& text) {
-  MessageBox box = open_box(text, "Press any key to continue");
+void show_info(const std::string& text) { show_info(text, ""); }
+
+void show_info(const std::string& text, const std::string& detail) {
+  MessageBox box = open_box(box_lines(text, detail, "Press any key to continue"));
   wait_any_key();
   close_box(box);
 }
@@ -188,6 +204,12 @@ void show_progress(int row, int col, unsigned long done, unsigned long total) {
   const unsigned p = p64 > 100 ? 100 : static_cast<unsigned>(p64);
   const int n = p > 1 ? static_cast<int>(p / 2) : 1;
   fill_area(row, col, row, col + n - 1, 0x70);
+}
+
+std::string box_line_for(const std::string& name, const std::string& before) {
+  const size_t room = k_line_max - std::min(before.size(), k_line_max - 4);
+  if (name.size() <= room) return before + name;
+  return before.substr(0, k_line_max - room) + "..." + name.substr(name.size() - (room - 3));
 }
 
 void reset_message_state() {

@@ -8,6 +8,14 @@
 
 void show_error(const std::string& text);
 void show_info(const std::string& text);
+// The same with a second line (a file or directory, a hint) between the text
+// and "Press ... to continue"; the box is a row taller. An empty detail
+// gives the box above.
+void show_error(const std::string& text, const std::string& detail);
+void show_info(const std::string& text, const std::string& detail);
+// A box line of the text before and a name, the name shortened at its front
+// ("..." and its end) so that the line fits the box.
+std::string box_line_for(const std::string& name, const std::string& before = "");
 // A non-empty text opens the status box; an empty one removes it.
 void show_status(const std::string& text);
 KeyCode ask_yes_no(const std::string& line1, const std::string& line2, const char* letters);

@@ -1,5 +1,6 @@
-// Writes the demo database DEMO (DEMO.QN1, .QN2, .QN3) and a QNB.SET naming
-// it into a directory, through the program's own storage code. Every name,
+// Writes the demo database DEMO (DEMO.QN1, .QN2, .QN3), the list ALL of all
+// its addresses and a QNB.SET naming the database into a directory, through
+// the program's own storage code, so that labels can be printed at once. Every name,
 // street and town is invented; phone numbers use the 555-01xx range that is
 // kept for fiction.
 //
@@ -17,6 +18,8 @@
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
+#include "lists/automatic_list.h"
+#include "lists/list_file.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 
@@ -160,6 +163,16 @@ bool write_demo() {
     delete_address(n);
   }
   commit_database();
+  // Built after the commit, so that it carries the database's change counter
+  // and is not offered for updating.
+  if (!create_list_file("ALL.LST") || !start_new_list(ListKind::all_addresses)) return fail("cannot create ALL.LST");
+  CheckedCriteria all;
+  for (SelectionCriterion& r : all.records) r = blank_criterion();
+  if (!store_criteria(all)) return fail("cannot write the criteria of ALL.LST");
+  const BuildCounts counts =
+      select_addresses(compile_selection(ListKind::all_addresses, all.records, false), BuildWatch{});
+  close_list();
+  if (counts.selected == 0) return fail("cannot fill ALL.LST");
   close_database();
   return true;
 }

@@ -153,7 +153,7 @@ void export_addresses() {
     const char end_of_file = static_cast<char>(k_ctrl_z);
     if (dos_write(out, &end_of_file, 1) != 1 && !disk_full) report_disk_full();
     dos_close(out);
-    show_info("Finished exporting list");
+    show_info("Finished exporting list", box_line_for(dos_display_path(path)));
   }
 
   close_list();

@@ -58,7 +58,9 @@ TEST(HostileFilesE2E, HelpFileThatIsNoRegularFileIsMissing) {
   for (const Kind kind : {Kind::fifo, Kind::directory, Kind::device}) {
     TempDir dir;
     make_special(dir / "qnb.hlp", kind);
-    const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> <ESC> \"Y\" <RET>", quick());
+    QnbOptions options = quick();
+    options.program_alone = true;  // no help file beside it either
+    const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> <ESC> \"Y\" <RET>", options);
     EXPECT_EQ(run.exit_code, 0) << name_of(kind);
     EXPECT_NE(run.snap(1).rows[10].find("Help is NOT available"), std::string::npos) << name_of(kind);
   }

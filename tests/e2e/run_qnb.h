@@ -47,6 +47,9 @@ struct QnbOptions {
   // run does not start with "Help is NOT available".
   bool help_file = true;
   unsigned timeout_seconds = 60;
+  // Run a copy of qnb that lies in a directory of its own, away from the
+  // build tree's qnb.hlp and forms beside the built program.
+  bool program_alone = false;
 };
 
 // A fresh directory under the system's temporary directory; removed when the
@@ -67,6 +70,15 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
   std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
+
+// A copy of QNB_BINARY in a directory of its own, made once per test program
+// and removed when it ends.
+inline std::string lone_qnb_binary() {
+  static TempDir dir;
+  const std::filesystem::path copy = dir / "qnb";
+  if (!std::filesystem::exists(copy)) std::filesystem::copy_file(QNB_BINARY, copy);
+  return copy.string();
+}
 
 inline std::string read_text_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -101,6 +113,7 @@ inline QnbRun run_qnb_in(const std::filesystem::path& dir, const std::string& ke
   std::filesystem::remove(screen_path);
   if (options.help_file && !std::filesystem::exists(dir / "qnb.hlp")) write_minimal_help_file(dir / "qnb.hlp");
 
+  const std::string program = options.program_alone ? lone_qnb_binary() : binary;
   const pid_t pid = fork();
   if (pid == 0) {
     // Variables a test of this process may have set must not leak in.
@@ -116,13 +129,13 @@ inline QnbRun run_qnb_in(const std::filesystem::path& dir, const std::string& ke
     if (options.attrs) setenv("QNB_SCREEN_ATTRS", "1", 1);
     for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
     if (chdir(dir.c_str()) != 0) _exit(120);
-    std::vector<std::string> words{binary};
+    std::vector<std::string> words{program};
     words.insert(words.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     alarm(options.timeout_seconds);  // a hanging program ends the run, not the test suite
-    execv(binary.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(121);
   }
   QnbRun run;

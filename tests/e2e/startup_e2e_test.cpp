@@ -10,6 +10,7 @@ namespace {
 TEST(StartupE2E, NoSettingsNoHelpGiveUpAndLeave) {
   QnbOptions options;
   options.help_file = false;
+  options.program_alone = true;
   const QnbRun run = run_qnb("<ESC> <ESC> \"Y\" <SNAP> <RET>", options);
   EXPECT_EQ(run.exit_code, 0);
   ASSERT_EQ(run.dumps.size(), 2u);
@@ -22,6 +23,7 @@ TEST(StartupE2E, HelpFileNamedInCapitalsIsFound) {
   write_minimal_help_file(dir / "QNB.HLP");
   QnbOptions options;
   options.help_file = false;
+  options.program_alone = true;
   const QnbRun run = run_qnb_in(dir.path, "<SNAP> <ESC> \"Y\" <RET>", options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.snap(1).rows[23].find("Enter name of QNB Database"), std::string::npos);
@@ -32,6 +34,7 @@ TEST(StartupE2E, MessagesOnTheWayOut) {
   // The start-up message, the prompt over the opening title, the exit question.
   QnbOptions options;
   options.help_file = false;
+  options.program_alone = true;
   const QnbRun run = run_qnb("<SNAP> <ESC> <SNAP> <ESC> <SNAP> \"n\" <SNAP> <ESC> \"y\" <RET>", options);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.snap(1).rows[10].find("Help is NOT available"), std::string::npos);
@@ -151,9 +154,13 @@ TEST(StartupE2E, CommandLineAnswers) {
   TempDir with_help;
   write_minimal_help_file(with_help / "qnb.hlp");
   TempDir without_help;
+  // A qnbman away from the build tree's qnb.hlp beside the built one.
+  TempDir lone;
+  std::filesystem::copy_file(QNBMAN_BINARY, lone / "qnbman");
+  const std::string lone_qnbman = (lone / "qnbman").string();
   const std::string long_dir = "/" + std::string(60, 'D');
   struct Case {
-    const char* program;
+    std::string program;
     std::string args;  // as the shell reads them
     bool help_here;
     const char* out;   // a text stdout holds; nullptr: empty
@@ -177,7 +184,7 @@ TEST(StartupE2E, CommandLineAnswers) {
       {QNBMAN_BINARY, "x --version", false, "qnbman " QNB_VERSION " (Tovel Quenby Plus Help Manual, Version  2.3)",
        nullptr, 0},
       // Into a file, the error is also said where it can be seen.
-      {QNBMAN_BINARY, "", false, "ERROR: cannot open help file", "qnbman: ERROR: cannot open help file", 255},
+      {lone_qnbman, "", false, "ERROR: cannot open help file", "qnbman: ERROR: cannot open help file", 255},
       {QNBMAN_BINARY, "--bogus extra", true, "Tovel Quenby Plus Help Manual Table of Contents", nullptr, 0},
   };
   for (const Case& c : cases) {
@@ -185,7 +192,7 @@ TEST(StartupE2E, CommandLineAnswers) {
     const std::string cmd = "cd '" + where + "' && env -u QNB_KEYS '" + c.program + "' " + c.args +
                             " </dev/null >out 2>err";
     const int status = std::system(cmd.c_str());
-    const std::string label = std::string(c.program).substr(std::string(c.program).rfind('/') + 1) + " " + c.args;
+    const std::string label = c.program.substr(c.program.rfind('/') + 1) + " " + c.args;
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << label;
     const std::string out = read_text_file(where + "/out");
     const std::string err = read_text_file(where + "/err");

@@ -27,6 +27,29 @@ struct ManualRun {
   std::string out;
 };
 
+// A copy of qnbman in a directory of its own, so that the build tree's
+// qnb.hlp beside the built program is not found; removed at the end.
+struct LoneQnbman {
+  std::filesystem::path dir;
+  std::string path;
+  LoneQnbman() {
+    std::random_device random;
+    dir = std::filesystem::temp_directory_path() / ("qnbman_bin_" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(QNBMAN_BINARY, dir / "qnbman");
+    path = (dir / "qnbman").string();
+  }
+  ~LoneQnbman() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+const std::string& lone_qnbman() {
+  static const LoneQnbman lone;
+  return lone.path;
+}
+
 // Runs qnbman where the help file (named file_name) holds bytes (no file for
 // an empty text).
 ManualRun run_qnbman(const std::string& bytes, const std::string& file_name = "qnb.hlp") {
@@ -35,7 +58,7 @@ ManualRun run_qnbman(const std::string& bytes, const std::string& file_name = "q
       std::filesystem::temp_directory_path() / ("qnbman_" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(dir);
   if (!bytes.empty()) write_bytes(dir / file_name, bytes);
-  const std::string command = "cd '" + dir.string() + "' && '" QNBMAN_BINARY "' ignored words > out.bin";
+  const std::string command = "cd '" + dir.string() + "' && '" + lone_qnbman() + "' ignored words > out.bin";
   ManualRun run;
   const int status = std::system(command.c_str());
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -213,7 +236,7 @@ TEST(Qnbman, HelpFileThatIsNoRegularFileIsNotOpened) {
   std::filesystem::create_directories(dir);
   ASSERT_EQ(mkfifo((dir / "qnb.hlp").c_str(), 0600), 0);
   // timeout: a qnbman that waits on the FIFO ends the case, not the suite.
-  const std::string command = "cd '" + dir.string() + "' && timeout 10 '" QNBMAN_BINARY "' > out.bin";
+  const std::string command = "cd '" + dir.string() + "' && timeout 10 '" + lone_qnbman() + "' > out.bin";
   const int status = std::system(command.c_str());
   std::ifstream in(dir / "out.bin", std::ios::binary);
   std::stringstream text;

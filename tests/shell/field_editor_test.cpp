@@ -366,7 +366,10 @@ TEST_F(FieldEditorTest, EditPathLine) {
       {"typing goes after the text", "C:\\", "\"data\" <RET>", true, 1, "C:\\data\\"},
       {"empty line", "", "<RET>", true, 1, ""},
       {"blanked line", "C:\\OLD", "<C-C> <RET>", true, 1, ""},
-      {"cut at the first blank", "", "\"a:\\\\new dir\" <RET>", false, 1, "a:\\new"},
+      // Cut at the blank, the name would be another file: refused, edited on.
+      {"a blank inside is refused", "", "\"a:\\\\new dir\" <RET> <ESC> <BS> <BS> <BS> <BS> <RET>", false, 1,
+       "a:\\new"},
+      {"a blank inside, then ESC", "C:\\OLD", "\" X\" <RET> <ESC> <ESC>", false, 0, "C:\\OLD"},
       {"ESC keeps the target", "C:\\OLD", "\"X\" <ESC>", true, 0, "C:\\OLD"},
       {"END is no terminator here", "A:", "<END> <RET>", false, 1, "A:"},
   };

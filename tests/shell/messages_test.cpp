@@ -56,6 +56,55 @@ TEST_F(MessagesTest, BoxGeometryForLinesOf38And21) {
   EXPECT_EQ(video_cursor_col(), 7);
 }
 
+TEST_F(MessagesTest, DetailLineMakesTheBoxOneRowTaller) {
+  // The text keeps row 11; the detail comes below it, the prompt last.
+  const std::string text = "Finished printing";
+  const std::string detail(41, 'd');
+  set_cursor(3, 4);
+  ASSERT_TRUE(start_headless("<SNAP> \"x\""));
+  show_info(text, detail);
+  const ScreenDump d = parse_dumps(headless_dumps()).at(0);
+  // w = 42: columns 18-63, the blanked column 64, rows 10-14.
+  EXPECT_EQ(d.rows[9].compare(17, 3, "\u2554"), 0);
+  EXPECT_EQ(d.rows[13].compare(17, 3, "\u255a"), 0);
+  for (int row = 10; row <= 14; ++row) {
+    EXPECT_EQ(dump_attr(d, row, 18), 0x71) << row;
+    EXPECT_EQ(dump_attr(d, row, 64), 0x71) << row;
+    EXPECT_EQ(dump_attr(d, row, 65), 0x17) << row;
+  }
+  EXPECT_NE(d.rows[10].find(text), std::string::npos);
+  EXPECT_NE(d.rows[11].find(detail), std::string::npos);
+  EXPECT_NE(d.rows[12].find("Press any key to continue"), std::string::npos);
+  for (int row = 10; row <= 14; ++row)
+    for (int col = 1; col <= 80; ++col) EXPECT_EQ(attr_at(row, col), 0x17) << row << "," << col;
+  EXPECT_EQ(video_cursor_row(), 3);
+  EXPECT_EQ(video_cursor_col(), 4);
+
+  // No detail: the box of two lines, rows 10-13, row 14 untouched.
+  ASSERT_TRUE(start_headless("<SNAP> <ESC>"));
+  show_error("Disk is full", "");
+  const ScreenDump e = parse_dumps(headless_dumps()).at(0);
+  EXPECT_NE(e.rows[11].find("Press ESC to continue"), std::string::npos);
+  EXPECT_EQ(dump_attr(e, 14, 40), 0x17);
+}
+
+TEST_F(MessagesTest, BoxLineForShortensNamesAtTheirFront) {
+  const std::string long_name = "/" + std::string(100, 'a') + "/LABELS.OUT";
+  const struct {
+    std::string name, before, expected;
+  } cases[] = {
+      {"/tmp/LABELS.OUT", "", "/tmp/LABELS.OUT"},
+      {"/tmp/x/", "Directory not found: ", "Directory not found: /tmp/x/"},
+      {long_name, "", "..." + long_name.substr(long_name.size() - 71)},
+      {long_name, "Directory not found: ", "Directory not found: ..." + long_name.substr(long_name.size() - 50)},
+  };
+  for (const auto& c : cases) {
+    const std::string line = box_line_for(c.name, c.before);
+    EXPECT_EQ(line, c.expected);
+    EXPECT_LE(line.size(), 74u);
+  }
+}
+
 TEST_F(MessagesTest, NestedBoxesRestoreInOrder) {
   // The status box stays while a second box comes and goes.
   ASSERT_TRUE(start_headless("<SNAP> \"x\" <SNAP>"));

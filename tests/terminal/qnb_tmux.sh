@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # qnb in a real terminal: the title screen in colour with its line and block
-# characters, ESC on its own answering, and the terminal restored on leaving.
+# characters, ESC on its own answering, and the terminal restored on leaving;
+# in a terminal too small for it, Q, ESC and Ctrl-C end it from the notice.
 set -u
 qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
@@ -25,11 +26,10 @@ for term in xterm-256color linux; do
   sock="$work/tmux-$term.sock"  # a private server, nothing left behind
   tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s t \
     "cd '$work' && env -u NO_COLOR TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb'; echo qnb-exit=\$?; stty -a > stty.txt; sleep 60"
-  wait_for "Help is NOT available" || fail "no start-up message"
+  # The built qnb finds the help file beside it: no message, the prompt at once.
+  wait_for "Enter name of QNB Database" || fail "no database prompt"
   screen=$(tmux -S "$sock" capture-pane -p -e -t t)
-  tmux -S "$sock" send-keys -t t Escape
-  wait_for "Enter name of QNB Database" || fail "ESC alone did not close the message"
-  screen=$(tmux -S "$sock" capture-pane -p -e -t t)
+  grep -qF "Help is NOT available" <<<"$screen" && fail "the help file beside qnb was not found"
   grep -qF "╔" <<<"$screen" || fail "no double-line box"
   grep -qF "▀" <<<"$screen" || fail "no half-block banner"
   grep -qF "T O V E L   Q U E N B Y   P L U S" <<<"$screen" || fail "no product line"
@@ -45,5 +45,26 @@ for term in xterm-256color linux; do
   if grep -qE '(^| )-(icanon|echo|isig|ixon)( |;|$)' "$work/stty.txt"; then
     fail "terminal not restored: $(cat "$work/stty.txt")"
   fi
+  echo "ok: $term"
+done
+
+# Too small, and the window cannot be made larger: each key ends qnb at once,
+# with the terminal given back and the reason on standard error.
+for key in q Escape C-c; do
+  term=small-$key
+  rm -f "$work"/stty.txt "$work"/err.txt
+  tmux -S "$sock" kill-server 2>/dev/null
+  sock="$work/tmux-small.sock"
+  tmux -S "$sock" -f /dev/null new-session -d -x 60 -y 20 -s t \
+    "cd '$work' && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb' 2>err.txt; echo qnb-exit=\$?; stty -a > stty.txt; sleep 60"
+  wait_for "or press Q to quit." || fail "no notice in a 60 x 20 terminal"
+  tmux -S "$sock" send-keys -t t "$key"
+  wait_for "qnb-exit=2" || fail "$key did not end qnb with 2"
+  for _ in $(seq 1 100); do [ -s "$work/stty.txt" ] && break; sleep 0.05; done
+  if grep -qE '(^| )-(icanon|echo|isig|ixon)( |;|$)' "$work/stty.txt"; then
+    fail "terminal not restored: $(cat "$work/stty.txt")"
+  fi
+  grep -qF "qnb: ended in a terminal of 60 x 20; it needs at least 80 x 25" "$work/err.txt" ||
+    fail "no reason on standard error: $(cat "$work/err.txt")"
   echo "ok: $term"
 done
