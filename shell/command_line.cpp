@@ -98,16 +98,13 @@ int answer_command_line(const std::vector<std::string>& words, std::FILE* out, s
 std::string blank_name_hint(const std::string& typed, size_t width) {
   std::string dir;
   std::string base;
-  std::string hint;
   // Typed in the program, the directory is a DOS one (C: is "/" unless
   // mapped); the mapping needs the host's.
   if (drive_mapping_for(typed, &dir, &base)) {
-    dir = dos_display_path(dir);
-    hint = "Map a drive to its directory: QNB_DRIVE_D=" + shell_quoted(dir) + " qnb, then D:" + base;
+    const std::string mapping = "QNB_DRIVE_D=" + shell_quoted(dos_display_path(dir)) + " qnb, then D:" + base;
+    if (mapping.size() <= width) return "Map a drive to its directory instead:\n" + mapping;
   }
-  if (hint.empty() || hint.size() > width) {
-    hint = k_generic_hint;
-    hint[0] = 'M';
-  }
+  std::string hint = k_generic_hint;
+  hint[0] = 'M';
   return hint;
 }

@@ -12,7 +12,7 @@
 // on err (2). The DOS switches, "@macro" and other words are left to run_qnb.
 int answer_command_line(const std::vector<std::string>& words, std::FILE* out, std::FILE* err);
 
-// The hint given where a name typed in the program holds a blank, in a line
-// of at most width characters: the drive mapping that names the same file
-// without one.
+// The hint given where a name typed in the program holds a blank, in lines
+// (parted by "\n") of at most width characters: the drive mapping that names
+// the same file without one.
 std::string blank_name_hint(const std::string& typed, size_t width);

@@ -29,7 +29,7 @@ struct MessageBox {
 };
 
 // Two lines on rows 11 and 12 in a box over rows 10-13; a box that also
-// names a file or a directory takes one row more for it.
+// names a file or a directory, or gives a hint, takes a row more per line.
 MessageBox open_box(const std::vector<std::string>& lines) {
   MessageBox box;
   int w = 0;
@@ -52,10 +52,18 @@ MessageBox open_box(const std::vector<std::string>& lines) {
 
 MessageBox open_box(const std::string& line1, const std::string& line2) { return open_box({line1, line2}); }
 
-// The lines of a box with an optional detail line between text and prompt.
+// The lines of a box: the text, the detail's lines (parted by "\n"), the
+// prompt.
 std::vector<std::string> box_lines(const std::string& text, const std::string& detail, const char* prompt) {
-  if (detail.empty()) return {text, prompt};
-  return {text, detail, prompt};
+  std::vector<std::string> lines{text};
+  for (size_t at = 0; at < detail.size();) {
+    size_t end = detail.find('\n', at);
+    if (end == std::string::npos) end = detail.size();
+    lines.push_back(detail.substr(at, end - at));
+    at = end + 1;
+  }
+  lines.push_back(prompt);
+  return lines;
 }
 
 void close_box(const MessageBox& box) {

@@ -9,8 +9,8 @@
 void show_error(const std::string& text);
 void show_info(const std::string& text);
 // The same with a second line (a file or directory, a hint) between the text
-// and "Press ... to continue"; the box is a row taller. An empty detail
-// gives the box above.
+// and "Press ... to continue"; the box is a row taller for each line of the
+// detail ("\n" parts them). An empty detail gives the box above.
 void show_error(const std::string& text, const std::string& detail);
 void show_info(const std::string& text, const std::string& detail);
 // A box line of the text before and a name, the name shortened at its front

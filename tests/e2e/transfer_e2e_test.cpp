@@ -376,6 +376,9 @@ TEST(TransferE2E, ExportsAListWithHolesAndADeletedAddressInEveryFamily) {
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_NE(row(run.snap(1), 5).find("Export status:      4 out of     5 addresses exported"), std::string::npos);
   EXPECT_EQ(box_text(run.snap(1)), "Finished exporting list");
+  // The file written, where the user can find it, below the system's text.
+  EXPECT_EQ(box_line(run.snap(1), 12), (dir / "OUT.QNB").string());
+  EXPECT_EQ(box_line(run.snap(1), 13), "Press any key to continue");
 
   const std::string blank = "\" \"";
   std::string empty21 = blank;
