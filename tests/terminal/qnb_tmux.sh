@@ -54,7 +54,7 @@ for key in q Escape C-c; do
   term=small-$key
   rm -f "$work"/stty.txt "$work"/err.txt
   tmux -S "$sock" kill-server 2>/dev/null
-  sock="$work/tmux-small.sock"
+  sock="$work/tmux-small-$key.sock"
   tmux -S "$sock" -f /dev/null new-session -d -x 60 -y 20 -s t \
     "cd '$work' && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb' 2>err.txt; echo qnb-exit=\$?; stty -a > stty.txt; sleep 60"
   wait_for "or press Q to quit." || fail "no notice in a 60 x 20 terminal"
