@@ -4,6 +4,7 @@
 //
 //   screen_png CAPTURE.txt PICTURE.png [COLUMNS ROWS]
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -205,6 +206,10 @@ int main(int argc, char** argv) {
   cairo_destroy(cr);
   const cairo_status_t written = cairo_surface_write_to_png(surface, argv[2]);
   cairo_surface_destroy(surface);
+  // The font caches go too, so that the leak checker of the sanitizer build
+  // sees a program that gives back what it took.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (written != CAIRO_STATUS_SUCCESS) {
     std::fprintf(stderr, "screen_png: cannot write %s: %s\n", argv[2], cairo_status_to_string(written));
     return 1;
