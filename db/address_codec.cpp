@@ -60,22 +60,29 @@ void fetch_address(uint16_t n, AddressForm& form) {
   }
 }
 
-uint32_t store_long_field(const char* text) {
+uint32_t store_long_field(const char* text, std::vector<LongFieldBlock>* pending) {
   bool blank = true;
   for (size_t i = 0; i < k_long_field_size; ++i) blank = blank && text[i] == ' ';
   if (blank) return 0;
-  std::memcpy(long_field_buffer.text.data(), text, k_long_field_size);
   const uint32_t number = control_record.next_long_field;
-  if (!write_long_field(number)) {
-    report_disk_full();
-    return 0;
+  if (pending) {
+    LongFieldBlock b;
+    std::memcpy(b.data(), text, k_long_field_size);
+    pending->push_back(b);
+  } else {
+    std::memcpy(long_field_buffer.text.data(), text, k_long_field_size);
+    if (!write_long_field(number)) {
+      report_disk_full();
+      return 0;
+    }
   }
   ++control_record.next_long_field;
   return number;
 }
 
-void store_long_fields() {
-  for (int i = 0; i < k_long_fields; ++i) current_record.long_field[i] = store_long_field(long_field_texts[i].data());
+void store_long_fields(std::vector<LongFieldBlock>* pending) {
+  for (int i = 0; i < k_long_fields; ++i)
+    current_record.long_field[i] = store_long_field(long_field_texts[i].data(), pending);
 }
 
 int16_t sound_code(const char* text, int length) {

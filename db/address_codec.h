@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "db/address_fields.h"
 #include "db/records.h"
@@ -23,9 +24,10 @@ void put_long_field(int i, const char* text, AddressForm& form);
 void fetch_address(uint16_t n, AddressForm& form);
 
 // Appends a 30-character text to the long-field file: its record number, or
-// 0 for a blank text or a failed write ("Disk is full").
-uint32_t store_long_field(const char* text);
+// 0 for a blank text or a failed write ("Disk is full"). With pending, the
+// record is numbered the same way but kept there for its caller to write.
+uint32_t store_long_field(const char* text, std::vector<LongFieldBlock>* pending = nullptr);
 // current_record.long_field[i] = store_long_field(long_field_texts[i]).
-void store_long_fields();
+void store_long_fields(std::vector<LongFieldBlock>* pending = nullptr);
 
 int16_t sound_code(const char* text, int length);

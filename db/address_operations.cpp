@@ -1,31 +1,121 @@
 #include "db/address_operations.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/address_codec.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
+#include "shell/messages.h"
 #include "shell/shell_state.h"
 
 UndoMemory undo_memory;
 
 void reset_address_operations_state() { undo_memory = UndoMemory{}; }
 
+namespace {
+
+bool claims_slot(const StoreBatch& batch, uint16_t slot) {
+  if (slot == 0) return false;
+  for (const LinkPlan& l : batch.links)
+    if (l.slot == slot) return true;
+  return false;
+}
+
+void empty_batch(StoreBatch& batch) {
+  batch.long_fields.clear();
+  batch.records.clear();
+  batch.links.clear();
+}
+
+}  // namespace
+
+uint32_t batch_next_number(const StoreBatch& batch) {
+  return control_record.next_address_number + static_cast<uint32_t>(batch.records.size());
+}
+
+bool flush_store_batch(StoreBatch& batch) {
+  if (batch.records.empty() && batch.long_fields.empty()) return true;
+  const uint16_t first = control_record.next_address_number;
+  const auto count = static_cast<uint16_t>(batch.records.size());
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * sizeof(AddressBlock));
+  uint16_t new_keys = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const AddressBlock b = encode_address_record(batch.records[i]);
+    std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * b.size()));
+    if (batch.links[i].new_key) ++new_keys;
+  }
+  const bool long_fields_written =
+      batch.long_fields.empty() ||
+      write_long_fields(batch.long_fields.data(), batch.first_long_field, batch.long_fields.size());
+  bool given_out = false;
+  if (long_fields_written && (count == 0 || write_addresses(bytes.data(), first, count))) {
+    control_record.next_address_number = static_cast<uint16_t>(first + count);
+    control_record.unique_lastnames = static_cast<uint16_t>(control_record.unique_lastnames + new_keys);
+    given_out = write_control_record();
+    if (!given_out) {
+      control_record.next_address_number = first;
+      control_record.unique_lastnames = static_cast<uint16_t>(control_record.unique_lastnames - new_keys);
+    }
+  }
+  if (!given_out) {
+    // The long fields numbered for the batch are numbered again.
+    if (!batch.long_fields.empty()) control_record.next_long_field = batch.first_long_field;
+    address_count = static_cast<uint16_t>(address_count - count);
+    empty_batch(batch);
+    report_disk_full();
+    return false;
+  }
+  // Linking works in current_record; the caller's address in it stays.
+  const AddressRecord caller = current_record;
+  for (size_t i = 0; i < count; ++i) {
+    current_record = batch.records[i];
+    link_stored_address(static_cast<uint16_t>(first + i), batch.links[i]);
+  }
+  current_record = caller;
+  empty_batch(batch);
+  return true;
+}
+
 AddressResult store_new_address(const AddressForm& form, uint16_t* number) {
+  StoreRules rules;
+  rules.check_duplicates = settings.duplicate_checking != 0;
+  return store_new_address(form, number, rules);
+}
+
+AddressResult store_new_address(const AddressForm& form, uint16_t* number, const StoreRules& rules) {
+  StoreBatch* batch = rules.batch;
   pack_address(form);
-  if (control_record.next_address_number > k_max_address_number) return AddressResult::limit_reached;
-  const uint16_t n = control_record.next_address_number;
+  uint32_t n = batch ? batch_next_number(*batch) : control_record.next_address_number;
+  if (n > k_max_address_number) return AddressResult::limit_reached;
   // The key is written last, once n is stored and given out: stopped at any
   // moment, no key names an address the file does not hold.
-  const LinkPlan link = plan_lastname_link(lastname_text.data());
+  LinkPlan link = plan_lastname_link(lastname_text.data());
+  if (batch && claims_slot(*batch, link.slot)) {
+    // The key on disk is not yet the one the batch will write.
+    if (!flush_store_batch(*batch)) return AddressResult::disk_full;
+    n = control_record.next_address_number;
+    link = plan_lastname_link(lastname_text.data());
+  }
   current_record.key_slot = link.slot;
-  store_long_fields();
+  if (batch && batch->long_fields.empty()) batch->first_long_field = control_record.next_long_field;
+  store_long_fields(batch ? &batch->long_fields : nullptr);
   current_record.status = k_status_new;
-  if (settings.duplicate_checking && !duplicate_check(true)) return AddressResult::duplicate_refused;
-  if (!store_new_linked_address(n, link)) return AddressResult::disk_full;
+  if (rules.check_duplicates) {
+    const bool ask = rules.keep_duplicate == nullptr;
+    if (!duplicate_check(ask) && (ask || !rules.keep_duplicate(rules.context))) return AddressResult::duplicate_refused;
+  }
+  if (batch) {
+    batch->records.push_back(current_record);
+    batch->links.push_back(link);
+  } else if (!store_new_linked_address(static_cast<uint16_t>(n), link)) {
+    return AddressResult::disk_full;
+  }
   ++address_count;
-  if (number != nullptr) *number = n;
+  if (number != nullptr) *number = static_cast<uint16_t>(n);
+  if (batch && batch->records.size() >= StoreBatch::k_addresses && !flush_store_batch(*batch))
+    return AddressResult::disk_full;
   return AddressResult::stored;
 }
 

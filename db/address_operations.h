@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include <vector>
+
+#include "db/lastname_index.h"
 #include "db/records.h"
 #include "shell/address_form.h"
 
@@ -32,10 +35,42 @@ struct UndoMemory {
 
 extern UndoMemory undo_memory;
 
+// New addresses gathered to be written together, as an unattended import
+// stores them: their long fields in one write, their records in one, the
+// control record that gives them all out, then their keys one by one, the
+// order that leaves no key naming an address the file does not hold at any
+// moment. Two addresses of one key slot are never gathered together: the
+// second one's store writes the batch first.
+struct StoreBatch {
+  static constexpr size_t k_addresses = 256;
+  uint32_t first_long_field = 0;  // the number of long_fields[0]
+  std::vector<LongFieldBlock> long_fields;
+  std::vector<AddressRecord> records;  // from next_address_number on
+  std::vector<LinkPlan> links;
+};
+
+// What storing a new address asks of its caller.
+struct StoreRules {
+  bool check_duplicates = false;
+  // Asked for a duplicate found: true stores it anyway. Unset, the Address
+  // Manager's question is asked.
+  bool (*keep_duplicate)(void* context) = nullptr;
+  void* context = nullptr;
+  // Set, the address waits there until the batch is written.
+  StoreBatch* batch = nullptr;
+};
+
 // Links, stores the long fields and writes the next address number;
 // *number (when given) is the number it got. Counts follow in memory; the
-// caller commits.
+// caller commits. Without rules, duplicates are checked as the settings
+// say and asked about.
 AddressResult store_new_address(const AddressForm& form, uint16_t* number = nullptr);
+AddressResult store_new_address(const AddressForm& form, uint16_t* number, const StoreRules& rules);
+// The number the next address stored through the batch gets.
+uint32_t batch_next_number(const StoreBatch& batch);
+// Writes what the batch gathered and empties it. False after "Disk is
+// full": none of its addresses is given out and the counts are as before.
+bool flush_store_batch(StoreBatch& batch);
 // form becomes the new contents of n.
 AddressResult update_address(uint16_t n, const AddressForm& form);
 AddressResult delete_address(uint16_t n);

@@ -130,8 +130,12 @@ bool store_new_linked_address(uint16_t n, const LinkPlan& plan) {
     if (plan.new_key) --control_record.unique_lastnames;
     return false;
   }
-  if (!finish_lastname_link(plan, n)) store_without_key(n, plan);
+  link_stored_address(n, plan);
   return true;
+}
+
+void link_stored_address(uint16_t n, const LinkPlan& plan) {
+  if (!finish_lastname_link(plan, n)) store_without_key(n, plan);
 }
 
 void store_linked_in_place(uint16_t n, const LinkPlan& plan) {

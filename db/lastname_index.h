@@ -28,6 +28,10 @@ bool finish_lastname_link(const LinkPlan& plan, uint16_t n);
 // index whole at every moment: the record, the control record that gives n
 // out, then the key. False (nothing given out) when a write failed.
 bool store_new_linked_address(uint16_t n, const LinkPlan& plan);
+// Its last step: address n (current_record), stored and given out, at the
+// head of its planned chain; when the key cannot be written, n is stored
+// again without a key.
+void link_stored_address(uint16_t n, const LinkPlan& plan);
 // current_record as address n, already given out and in no chain: the
 // record, the control record, then the key.
 void store_linked_in_place(uint16_t n, const LinkPlan& plan);

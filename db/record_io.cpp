@@ -91,6 +91,18 @@ bool write_address(const AddressRecord& record, uint16_t n) {
   return dos_write_at(address_handle, block.data(), block.size(), address_position(n)) == static_cast<long>(block.size());
 }
 
+bool write_addresses(const uint8_t* buffer, uint16_t first, uint16_t count) {
+  const size_t bytes = static_cast<size_t>(count) * k_address_record_size;
+  if (first == 0 || address_handle == k_no_handle) return false;
+  return dos_write_at(address_handle, buffer, bytes, address_position(first)) == static_cast<long>(bytes);
+}
+
+bool write_long_fields(const LongFieldBlock* blocks, uint32_t first, size_t count) {
+  // The blocks are arrays of bytes, laid side by side without padding.
+  static_assert(sizeof(LongFieldBlock) == k_long_field_size);
+  return write_at(long_field_handle, blocks, first, count * k_long_field_size, k_long_field_size);
+}
+
 bool write_address_links(uint16_t n, uint16_t key_slot, uint16_t next_same_name) {
   uint8_t links[4];
   put16(links, key_slot);

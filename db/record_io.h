@@ -19,6 +19,10 @@ bool write_control_record();
 bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count);
 bool read_address(AddressRecord& record, uint16_t n);
 bool write_address(const AddressRecord& record, uint16_t n);
+// count consecutive addresses from first, and count long-field records
+// from number first, each in one write. No message.
+bool write_addresses(const uint8_t* buffer, uint16_t first, uint16_t count);
+bool write_long_fields(const LongFieldBlock* blocks, uint32_t first, size_t count);
 // Only the chain links of address n (key_slot and next_same_name), as the
 // index rebuild sets them. No message.
 bool write_address_links(uint16_t n, uint16_t key_slot, uint16_t next_same_name);

@@ -89,33 +89,45 @@ Review review_address(const AddressForm& form) {
 
 enum class Added { yes, skipped, failed };
 
-// The sequence of a new address, with the import's own duplicate question.
-// The key is written last, once the address is stored and given out, so a
-// stop at any moment leaves no key naming an address the file lacks.
-Added add_imported(const AddressForm& form, bool& review) {
-  const uint16_t n = control_record.next_address_number;
-  pack_address(form);
-  const LinkPlan link = plan_lastname_link(lastname_text.data());
-  current_record.key_slot = link.slot;
-  store_long_fields();
-  current_record.status = k_status_new;
-  if (settings.import_duplicate_checking && !duplicate_check(false)) {
-    if (start_options.extra_duplicate_test) return Added::skipped;
-    draw_fields(form.data(), k_form_size);
-    signal_error();
-    const bool keep =
-        ask_yes_no("Detected as a duplicate address", "Do you want it added to the database (N/y)?", "NY") == 'Y';
-    review = true;
-    const AddressForm blank = blank_form();
-    draw_fields(blank.data(), k_form_size);
-    if (!keep) return Added::skipped;
+// What the import's duplicate question needs: the address to show, and
+// the review mode it switches back on.
+struct DuplicateQuestion {
+  const AddressForm* form = nullptr;
+  bool* review = nullptr;
+};
+
+// The import's own question about a duplicate (or none with /X: skipped).
+bool keep_imported_duplicate(void* context) {
+  const DuplicateQuestion& q = *static_cast<const DuplicateQuestion*>(context);
+  if (start_options.extra_duplicate_test) return false;
+  draw_fields(q.form->data(), k_form_size);
+  signal_error();
+  const bool keep =
+      ask_yes_no("Detected as a duplicate address", "Do you want it added to the database (N/y)?", "NY") == 'Y';
+  *q.review = true;
+  const AddressForm blank = blank_form();
+  draw_fields(blank.data(), k_form_size);
+  return keep;
+}
+
+// Stores a new address as the Address Manager does, with the import's
+// duplicate question; unattended, through the batch.
+Added add_imported(const AddressForm& form, bool& review, StoreBatch& batch) {
+  DuplicateQuestion question{&form, &review};
+  StoreRules rules;
+  rules.check_duplicates = settings.import_duplicate_checking != 0;
+  rules.keep_duplicate = keep_imported_duplicate;
+  rules.context = &question;
+  rules.batch = review ? nullptr : &batch;
+  switch (store_new_address(form, nullptr, rules)) {
+    case AddressResult::stored: return Added::yes;
+    case AddressResult::duplicate_refused: return Added::skipped;
+    case AddressResult::disk_full:
+      // A batch that could not be written has said so itself.
+      if (rules.batch == nullptr) report_disk_full();
+      return Added::failed;
+    default: return Added::failed;
   }
-  if (!store_new_linked_address(n, link)) {
-    report_disk_full();
-    return Added::failed;
-  }
-  ++address_count;
-  return Added::yes;
 }
 
 void run_import() {
@@ -151,19 +163,24 @@ void run_import() {
 
   bool review = true;
   unsigned imported = 0;
+  StoreBatch batch;
   AddressForm form;
   for (;;) {
     const ReadOutcome got = read_import_address(reader, layout, form);
     if (got == ReadOutcome::bad_fields) show_error("Incorrect field specifications");
     if (got != ReadOutcome::address) break;
     if (key_waiting() && read_key() == key::esc) review = true;
-    if (control_record.next_address_number > k_max_address_number) {
+    // What the user is shown next is stored at once, and what went before
+    // it is on disk by then.
+    if (review && !flush_store_batch(batch)) break;
+    if (batch_next_number(batch) > k_max_address_number) {
       show_error("Database limit reached - 65,000 addresses");
       break;
     }
     if (review) {
       const Review r = review_address(form);
       if (r == Review::stop) {
+        last_import_end = control_record.next_address_number;
         dos_close(h);
         return;
       }
@@ -174,13 +191,16 @@ void run_import() {
         draw_fields(blank.data(), k_form_size);
       }
     }
-    const Added a = add_imported(form, review);
+    const Added a = add_imported(form, review, batch);
     if (a == Added::failed) break;
     if (a == Added::skipped) continue;
     ++imported;
-    last_import_end = control_record.next_address_number;
     show_import_number();
   }
+  flush_store_batch(batch);
+  // What reached the file: a batch that could not be written is not there.
+  last_import_end = control_record.next_address_number;
+  imported = static_cast<unsigned>(last_import_end - last_import_start);
   clear_row(5);
   show_info(format_text("Imported %u addresses into database", imported));
   dos_close(h);

@@ -176,4 +176,79 @@ TEST_F(AddressOperationsTest, RefusedDuplicateChangeKeepsTheChains) {
   EXPECT_EQ(undo_memory.kind, UndoKind::deleted) << "the earlier undo stays";
 }
 
+// Addresses stored through a batch leave the three files byte for byte as
+// storing them one at a time does: names met again within the batch (the
+// batch is written before a key it has not written yet is read), long
+// fields, and duplicates the caller's hook refuses or keeps.
+TEST_F(AddressOperationsTest, BatchStoresTheSameBytesAsOneAtATime) {
+  struct Typed {
+    const char *last, *first, *zip, *street2;
+  };
+  const std::vector<Typed> typed = {
+      {"SMITH", "Ann", "111111111", "Apt 1"}, {"JONES", "Bob", "222222222", ""},
+      {"SMITH", "Cy", "333333333", ""},       {"LEE", "Di", "444444444", "Rear"},
+      {"SMITH", "Ann", "111111111", "Apt 9"},  // a duplicate of the first: refused
+      {"JONES", "Bob", "222222222", "Top"},    // a duplicate of the second: kept
+      {"", "Nobody", "555555555", "Blank"},   {"Lee", "Ed", "666666666", ""},
+  };
+  struct Hook {
+    int asked = 0;
+  };
+  const auto keep_second_only = [](void* c) { return ++static_cast<Hook*>(c)->asked == 2; };
+  std::string files[2][3];
+  for (const bool batched : {false, true}) {
+    install(30);
+    open_files();
+    control_record.unique_lastnames = 0;
+    address_count = 0;
+    Hook hook;
+    StoreBatch batch;
+    StoreRules rules{true, keep_second_only, &hook, batched ? &batch : nullptr};
+    for (const Typed& t : typed) {
+      AddressForm form = blank_form();
+      put(form, 4, t.last);
+      put(form, 2, t.first);
+      put(form, 10, t.zip);
+      put(form, 6, t.street2);
+      store_new_address(form, nullptr, rules);
+    }
+    EXPECT_TRUE(flush_store_batch(batch));
+    EXPECT_TRUE(batch.records.empty());
+    EXPECT_EQ(hook.asked, 2);
+    EXPECT_EQ(address_count, 7);
+    EXPECT_EQ(control_record.next_address_number, 8);
+    files[batched][0] = file_bytes("QN1");
+    files[batched][1] = file_bytes("QN2");
+    files[batched][2] = file_bytes("QN3");
+    EXPECT_EQ(chain("SMITH"), (std::vector<uint16_t>{3, 1}));
+    EXPECT_EQ(chain("LEE"), (std::vector<uint16_t>{7, 4}));
+  }
+  for (int f = 0; f < 3; ++f) EXPECT_EQ(files[1][f], files[0][f]) << "file " << f + 1;
+}
+
+// A batch that cannot be written gives nothing out and says so once.
+TEST_F(AddressOperationsTest, BatchThatCannotBeWrittenGivesNothingOut) {
+  StoreBatch batch;
+  StoreRules rules{false, nullptr, nullptr, &batch};
+  for (const char* last : {"OAK", "ELM"}) {
+    AddressForm form = blank_form();
+    put(form, 4, last);
+    put(form, 6, "Second line");
+    EXPECT_EQ(store_new_address(form, nullptr, rules), AddressResult::stored);
+  }
+  EXPECT_EQ(batch_next_number(batch), 3u);
+  const std::string before = file_bytes("QN1");
+  const ControlRecord counts = control_record;
+  dos_set_disk_room(0);
+  EXPECT_FALSE(flush_store_batch(batch));
+  dos_set_disk_room(-1);
+  EXPECT_EQ(messages_shown(), Messages{"Disk is full"});
+  EXPECT_EQ(file_bytes("QN1"), before);
+  EXPECT_EQ(control_record.next_address_number, 1);
+  EXPECT_EQ(control_record.next_long_field, 1u);
+  EXPECT_EQ(control_record.unique_lastnames, counts.unique_lastnames);
+  EXPECT_EQ(address_count, 0);
+  EXPECT_TRUE(chain("OAK").empty());
+}
+
 }  // namespace

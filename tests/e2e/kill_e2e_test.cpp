@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
@@ -250,6 +251,71 @@ TEST(KillE2E, StoppedWhileChangingDeletingAndUndoingNothingElseChanges) {
   EXPECT_TRUE(finished);
   std::cout << "kill test: " << kills << " modify sessions killed, each before a different write\n";
   EXPECT_GT(kills, 10);
+}
+
+// An unattended import of a comma file, addresses gathered and written
+// together: killed before each of its writes in turn, the files stay sound
+// and hold a first part of the file's addresses, never a later one alone.
+// SMITH and JONES come again and again, so that gathered addresses meet
+// keys not yet written.
+const std::vector<Typed> k_imported = {
+    {"JOHN", "SMITH", "1 MAIN ST", "APT 1", "11111"},  {"MARY", "JONES", "2 OAK AVE", "", "22222"},
+    {"ANA", "LEE", "4 PINE LN", "", "33333"},          {"PAUL", "SMITH", "5 BAY ST", "UNIT 5", "44444"},
+    {"ZOE", "JONES", "6 HILL CT", "", "55555"},        {"TOM", "KING", "7 LAKE DR", "REAR", "66666"},
+    {"EVE", "SMITH", "8 PARK PL", "", "77777"},        {"IAN", "MOSS", "9 ELM RD", "FLOOR 3", "88888"},
+};
+
+std::string import_file(const std::vector<Typed>& addresses) {
+  std::string out;
+  for (const Typed& a : addresses)
+    out += "\"\",\"" + a.first + "\",\"\",\"" + a.last + "\",\"" + a.street1 + "\",\"" + a.street2 +
+           "\",\"\",\"\",\"\",\"" + a.zip + "\"\r\n";
+  return out;
+}
+
+TEST(KillE2E, StoppedWhileImportingTheIndexStaysWhole) {
+  int kills = 0;
+  int committed = 0;
+  bool finished = false;
+  for (int k = 1; k < 200 && !finished; ++k) {
+    const std::string what = "import killed before write " + std::to_string(k);
+    TempDir dir;
+    write_empty_database(dir.path, "MAIL", k_slots);
+    std::ofstream(dir.path / "PEOPLE.QNB", std::ios::binary) << import_file(k_imported);
+    QnbOptions options;
+    options.args = {"MAIL"};
+    options.timeout_seconds = 20;
+    options.env = {{"QNB_TEST_KILL_AT_WRITE", std::to_string(k)}};
+    // Comma format, duplicate checking off, the file imported unattended.
+    const std::string keys = "\"T\" \"F\" \"J\" \"D\" \"N\" <SPACE> \"I\" \"PEOPLE\" <RET> \"N\" <END> <SPACE>"
+                             " <ESC> <ESC> \"N\" \"Y\" <SPACE>";
+    const QnbRun import = run_qnb_in(dir.path, keys, options);
+    finished = import.exit_code != k_killed;
+    if (finished) {
+      ASSERT_EQ(import.exit_code, 0) << what;
+    } else {
+      ++kills;
+    }
+
+    const Files killed(dir.path);
+    std::set<unsigned> linked;
+    EXPECT_EQ(killed.sound(&linked), "") << what;
+    const int stored = killed.stored_prefix(k_imported);
+    ASSERT_GE(stored, committed) << what << ": an address stored before is gone";
+    committed = stored;
+
+    options.env.clear();
+    ASSERT_EQ(run_qnb_in(dir.path, session_keys(k_second_session, true, "\"Z\""), options).exit_code, 0) << what;
+    const Files after(dir.path);
+    EXPECT_EQ(after.consistent(), "") << what;
+    EXPECT_EQ(after.stored_prefix(k_second_session, static_cast<size_t>(stored)),
+              static_cast<int>(k_second_session.size()))
+        << what;
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(committed, static_cast<int>(k_imported.size()));
+  std::cout << "kill test: " << kills << " imports killed, each before a different write\n";
+  EXPECT_GT(kills, 8);
 }
 
 }  // namespace
