@@ -172,6 +172,40 @@ void BM_CheckIndex(benchmark::State& state) {
   close_all();
 }
 
+// What the check must at least do, as a plain loop: both files read whole,
+// and each present address's last name compared, upper-cased, with the key
+// its slot names. The check is held to within 3x of it.
+void BM_CheckIndexPlainLoop(benchmark::State& state) {
+  const auto n = static_cast<uint16_t>(state.range(0));
+  create_database(n, 1000);
+  add_addresses(n, static_cast<size_t>(n) * 20000 / 65000);
+  const size_t address_bytes = static_cast<size_t>(n) * 148;
+  const size_t key_bytes = static_cast<size_t>(key_table_size) * 22;
+  std::vector<unsigned char> addresses(address_bytes), keys(key_bytes);
+  for (auto _ : state) {
+    long mismatched = 0;
+    if (dos_read_at(address_handle, addresses.data(), address_bytes, 64) != static_cast<long>(address_bytes) ||
+        dos_read_at(key_handle, keys.data(), key_bytes, 0) != static_cast<long>(key_bytes))
+      state.SkipWithError("short read");
+    for (size_t a = 0; a < n; ++a) {
+      const unsigned char* r = addresses.data() + a * 148;
+      const unsigned slot = r[124] | r[125] << 8;
+      if (r[123] == 2 || slot == 0 || slot > key_table_size) continue;
+      const unsigned char* k = keys.data() + (slot - 1) * 22;
+      for (int c = 0; c < 20; ++c) {
+        unsigned char ch = r[26 + c];
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 32);
+        if (ch != k[c]) {
+          ++mismatched;
+          break;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(mismatched);
+  }
+  close_all();
+}
+
 void BM_RebuildIndex(benchmark::State& state) {
   const auto n = static_cast<uint16_t>(state.range(0));
   create_database(n, 1000);
@@ -186,6 +220,7 @@ BENCHMARK(BM_CreateDatabase)->Args({6500, 1})->Args({65000, 1})->Args({65000, 10
 BENCHMARK(BM_LinkLastnames)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchAll)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckIndex)->Arg(65000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckIndexPlainLoop)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildIndex)->Arg(65000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

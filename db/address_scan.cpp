@@ -52,10 +52,11 @@ uint16_t addresses_in_file() {
   return held < given ? static_cast<uint16_t>(held) : given;
 }
 
-bool AddressScan::begin(bool long_fields) {
-  buffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(k_scan_block_records) * k_address_record_size]);
+bool AddressScan::begin(bool long_fields, uint16_t block_records) {
+  block_records_ = block_records < k_scan_block_records ? k_scan_block_records : block_records;
+  buffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(block_records_) * k_address_record_size]);
   if (!buffer_) return false;
-  buffer_records_ = k_scan_block_records;
+  buffer_records_ = block_records_;
   long_fields_ = long_fields;
   if (long_fields && !take_long_field_window(window_)) return false;
   limit_ = control_record.next_address_number;
@@ -105,7 +106,7 @@ bool AddressScan::load_whole_file() {
   return true;
 }
 
-bool AddressScan::at(uint16_t n) {
+bool AddressScan::read_at(uint16_t n) {
   record_ = nullptr;
   current_ = n;
   if (n == 0 || n >= limit_ || !buffer_) return false;
@@ -115,11 +116,11 @@ bool AddressScan::at(uint16_t n) {
   }
   if (held_ == 0 || n < first_ || n - first_ >= held_) {
     // Close after the last one asked for: the walk goes on upwards.
-    const bool onwards = last_asked_ != 0 && n > last_asked_ && n - last_asked_ <= k_scan_block_records;
+    const bool onwards = last_asked_ != 0 && n > last_asked_ && n - last_asked_ <= block_records_;
     if (!onwards && last_asked_ != 0 && !whole_ && ++jumps_ > k_jumps_before_whole) load_whole_file();
     if (held_ == 0 || n < first_ || n - first_ >= held_) {
       const uint16_t room = static_cast<uint16_t>(end_ - n);
-      const uint16_t count = onwards || last_asked_ == 0 ? std::min<uint16_t>(room, k_scan_block_records) : 1;
+      const uint16_t count = onwards || last_asked_ == 0 ? std::min<uint16_t>(room, block_records_) : 1;
       if (!read_block(n, count)) {
         report(n);
         return false;
@@ -131,14 +132,6 @@ bool AddressScan::at(uint16_t n) {
   return true;
 }
 
-bool AddressScan::deleted() const { return record_status(record_) == k_status_deleted; }
-
-int16_t AddressScan::sound_code() const { return record_sound_code(record_); }
-
-uint16_t AddressScan::key_slot() const { return get16(record_ + k_record_key_slot); }
-
-uint16_t AddressScan::next_same_name() const { return get16(record_ + k_record_next_same_name); }
-
 AddressRecord AddressScan::record() const { return decode_address_record(record_); }
 
 const char* AddressScan::long_field(int i) {
@@ -148,8 +141,7 @@ const char* AddressScan::long_field(int i) {
   return read_long_field(number) ? long_field_buffer.text.data() : nullptr;
 }
 
-const char* AddressScan::field(int field_number) {
-  if (const char* stored = stored_field(record_, field_number)) return stored;
+const char* AddressScan::long_field_or_blanks(int field_number) {
   const char* text = long_field(k_address_field[field_number].long_field);
   return text ? text : k_blank_field;
 }

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "db/address_fields.h"
 #include "db/long_field_window.h"
 #include "db/records.h"
+#include "platform/little_endian.h"
 #include "shell/address_form.h"
 
 // Records read per block: 448 x 148 bytes, just over 64 KB.
@@ -30,7 +32,9 @@ class AddressScan {
   // Takes the block buffer (and, with long_fields, a window on the
   // long-field file) and measures the address file. False when the memory
   // cannot be had; nothing is shown.
-  [[nodiscard]] bool begin(bool long_fields = false);
+  // block_records: how many records a read takes at most (a whole-file
+  // check reads larger blocks than a Find that may stop at the first one).
+  [[nodiscard]] bool begin(bool long_fields = false, uint16_t block_records = k_scan_block_records);
 
   // One past the last address the file holds whole: next_address_number,
   // or less for a file cut short.
@@ -41,22 +45,32 @@ class AddressScan {
   // Makes address n the current one. False for 0 or a number not given
   // out (silently), and for one given out that cannot be read: that is
   // reported once per scan ("Cannot read address #%u").
-  bool at(uint16_t n);
+  bool at(uint16_t n) {
+    if (held_ != 0 && n >= first_ && n - first_ < held_) {
+      current_ = last_asked_ = n;
+      record_ = buffer_.get() + static_cast<size_t>(n - first_) * k_address_record_size;
+      return true;
+    }
+    return read_at(n);
+  }
   // Reports a file that ends before the addresses given out, once, as a
   // scan that reached end() does.
   void report_short_file();
 
   // The current address (after at() returned true).
   uint16_t number() const { return current_; }
-  bool deleted() const;
+  bool deleted() const { return record_[k_record_status] == k_status_deleted; }
   // A short field's characters as stored; for a long field its text, or
   // blanks when it is 0 or cannot be read (needs begin(true)).
-  const char* field(int field_number);
+  const char* field(int field_number) {
+    const int offset = k_address_field[field_number].record_offset;
+    return offset >= 0 ? reinterpret_cast<const char*>(record_) + offset : long_field_or_blanks(field_number);
+  }
   // Long field i (0-4, AddressRecord order): its text, nullptr for blank.
   const char* long_field(int i);
-  int16_t sound_code() const;
-  uint16_t key_slot() const;
-  uint16_t next_same_name() const;
+  int16_t sound_code() const { return static_cast<int16_t>(get16(record_ + k_record_sound_code)); }
+  uint16_t key_slot() const { return get16(record_ + k_record_key_slot); }
+  uint16_t next_same_name() const { return get16(record_ + k_record_next_same_name); }
   // The stored bytes, for the selection test that reads them in place.
   const uint8_t* stored() const { return record_; }
   AddressRecord record() const;
@@ -66,12 +80,15 @@ class AddressScan {
   void fetch(AddressForm& form);
 
  private:
+  bool read_at(uint16_t n);
+  const char* long_field_or_blanks(int field_number);
   bool read_block(uint16_t n, uint16_t count);
   bool load_whole_file();
   void report(uint16_t n);
 
   std::unique_ptr<uint8_t[]> buffer_;
   size_t buffer_records_ = 0;
+  uint16_t block_records_ = k_scan_block_records;
   uint16_t first_ = 0;  // the records held: first_ .. first_ + held_ - 1
   uint16_t held_ = 0;
   uint16_t end_ = 0;

@@ -10,11 +10,14 @@
 #include "db/lastname_index.h"
 #include "db/record_io.h"
 #include "platform/ascii.h"
+#include "platform/little_endian.h"
 #include "shell/messages.h"
 
 namespace {
 
 constexpr int k_name_length = 20;
+// The check reads the address file in blocks of about 300 KB.
+constexpr uint16_t k_check_block_records = 2048;
 
 // What the check needs of one address.
 struct Link {
@@ -56,19 +59,27 @@ bool read_links(Link* links, uint16_t* count) {
   return true;
 }
 
-// The whole key file; false when it is shorter than its table.
-bool read_keys(LastnameKey* keys) {
+// The key file as it lies on disk, read whole and looked at in place.
+struct KeyFile {
+  std::unique_ptr<uint8_t[]> bytes;
+  const char* name(uint16_t s) const { return reinterpret_cast<const char*>(bytes.get()) + (s - 1u) * k_lastname_key_size; }
+  uint16_t head(uint16_t s) const { return get16(bytes.get() + (s - 1u) * k_lastname_key_size + k_name_length); }
+  bool in_use(uint16_t s) const { return name(s)[0] != k_key_empty && name(s)[0] != k_key_freed; }
+};
+
+// False when the file is shorter than its table (or no memory).
+bool read_key_file(KeyFile& keys) {
   const size_t bytes = static_cast<size_t>(key_table_size) * k_lastname_key_size;
-  auto buffer = take<uint8_t>(bytes);
-  if (!buffer) return false;
-  if (bytes > 0 && (!dos_seek(key_handle, 0) || dos_read(key_handle, buffer.get(), bytes) != static_cast<long>(bytes)))
-    return false;
-  for (size_t s = 0; s < key_table_size; ++s) {
-    LastnameKeyBlock b;
-    std::memcpy(b.data(), buffer.get() + s * k_lastname_key_size, b.size());
-    keys[s + 1] = decode_lastname_key(b);
-  }
-  return true;
+  keys.bytes = take<uint8_t>(bytes);
+  return keys.bytes && (bytes == 0 || dos_read_at(key_handle, keys.bytes.get(), bytes, 0) == static_cast<long>(bytes));
+}
+
+// A hash of a 20-character name, to find names that are the same without
+// comparing every pair.
+uint32_t name_hash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < k_name_length; ++i) h = (h ^ static_cast<uint8_t>(name[i])) * 16777619u;
+  return h;
 }
 
 // The slot a probe for name starts at, as find_lastname_key walks.
@@ -85,67 +96,85 @@ bool keyable(const char* name) {
   return true;
 }
 
-bool index_whole(const Link* links, uint16_t count, const LastnameKey* keys) {
-  const uint16_t size = key_table_size;
-  // run[s]: how many slots in use end at s, counting back; a key is found
-  // only when no empty slot lies between its probe's start and itself.
-  auto run = take<uint32_t>(size + 1u);
-  auto in_chain = take<bool>(count + 1u);
-  auto used = take<uint16_t>(size + 1u);
-  if (!run || !in_chain || !used) return true;  // cannot tell: leave it as it is
-  std::fill(in_chain.get(), in_chain.get() + count + 1, false);
-  uint16_t first_empty = 0;
-  for (uint16_t s = 1; s <= size && first_empty == 0; ++s)
-    if (keys[s].name[0] == k_key_empty) first_empty = s;
-  if (first_empty != 0) {
-    uint32_t length = 0;
-    for (uint32_t i = 1; i <= size; ++i) {
-      const uint16_t s = static_cast<uint16_t>((first_empty - 1 + i) % size + 1);
-      length = keys[s].name[0] == k_key_empty ? 0 : length + 1;
-      run[s] = length;
-    }
-  }
-
-  uint16_t in_use = 0;
-  for (uint16_t s = 1; s <= size; ++s) {
-    const LastnameKey& k = keys[s];
-    if (!key_in_use(k)) continue;
-    used[in_use++] = s;
-    if (!keyable(k.name.data()) || k.head == 0) return false;
-    const uint16_t start = first_probe(k.name.data());
-    const uint32_t distance = (static_cast<uint32_t>(s) + size - start) % size;
-    if (first_empty != 0 && distance >= run[s]) return false;
-    for (uint16_t p = k.head; p != 0; p = links[p].next) {
-      if (p > count || !links[p].present || in_chain[p] || links[p].key_slot != s) return false;
-      if (std::memcmp(links[p].name.data(), k.name.data(), k_name_length) != 0) return false;
-      in_chain[p] = true;
-    }
-  }
-  for (uint16_t n = 1; n <= count; ++n)
-    if (links[n].present && links[n].key_slot != 0 && !in_chain[n]) return false;
-  // One key for each name.
-  std::sort(used.get(), used.get() + in_use, [&](uint16_t a, uint16_t b) {
-    return std::memcmp(keys[a].name.data(), keys[b].name.data(), k_name_length) < 0;
-  });
-  for (uint16_t i = 1; i < in_use; ++i)
-    if (keys[used[i - 1]].name == keys[used[i]].name) return false;
-  return true;
-}
-
 bool write_link(uint16_t n, const Link& l) { return write_address_links(n, l.key_slot, l.next); }
 
 }  // namespace
 
+// The check keeps what it needs in small arrays side by side rather than a
+// record per address, and looks at the key file where it lies.
 bool lastname_index_whole() {
   if (key_handle == k_no_handle || address_handle == k_no_handle) return true;
-  const uint16_t given = static_cast<uint16_t>(control_record.next_address_number - 1);
-  auto links = take<Link>(given + 1u);
-  auto keys = take<LastnameKey>(key_table_size + 1u);
-  if (!links || !keys) return true;
-  uint16_t count = 0;
-  if (!read_links(links.get(), &count)) return true;
-  if (!read_keys(keys.get())) return false;
-  return index_whole(links.get(), count, keys.get());
+  const uint16_t size = key_table_size;
+  KeyFile keys;
+  if (!read_key_file(keys)) return keys.bytes == nullptr && size != 0;
+
+  // The keys in use: each can be found by its name's probe (no empty slot
+  // between where the probe starts and the key), heads a chain, and is
+  // kept with its name's hash and slot for the test of one key a name.
+  auto empty_before = take<uint16_t>(size + 1u);  // the nearest empty slot at or before s, 0 for none
+  auto found = take<uint64_t>(size + 1u);
+  if (!empty_before || !found) return true;
+  uint16_t last_empty = 0;
+  for (uint16_t s = 1; s <= size; ++s) {
+    if (keys.name(s)[0] == k_key_empty) last_empty = s;
+    empty_before[s] = last_empty;
+  }
+  // Empty slots before slot 1 are the last ones of the table.
+  const uint16_t wrapped_empty = last_empty;
+  uint16_t in_use = 0;
+  for (uint16_t s = 1; s <= size; ++s) {
+    if (!keys.in_use(s)) continue;
+    const char* name = keys.name(s);
+    if (!keyable(name) || keys.head(s) == 0) return false;
+    const uint16_t start = first_probe(name);
+    // The probe runs from start up to s, wrapping past the table's end.
+    const bool blocked = start <= s ? empty_before[s] >= start
+                                    : empty_before[s] != 0 || wrapped_empty >= start;
+    if (blocked) return false;
+    found[in_use++] = static_cast<uint64_t>(name_hash(name)) << 16 | s;
+  }
+  // One key for each name.
+  std::sort(found.get(), found.get() + in_use);
+  for (uint16_t u = 1; u < in_use; ++u)
+    if (found[u] >> 16 == found[u - 1] >> 16 &&
+        std::memcmp(keys.name(static_cast<uint16_t>(found[u] & 0xFFFF)),
+                    keys.name(static_cast<uint16_t>(found[u - 1] & 0xFFFF)), k_name_length) == 0)
+      return false;
+
+  // The addresses, in one pass: each present one with a key names a key in
+  // use and has its name. next[n] and slot[n] for the chain walk below.
+  AddressScan scan;
+  if (!scan.begin(false, k_check_block_records)) return true;
+  const uint16_t count = static_cast<uint16_t>(scan.end() - 1u);
+  auto next = take<uint16_t>(count + 1u);
+  auto slot = take<uint16_t>(count + 1u);
+  auto state = take<uint8_t>(count + 1u);  // 0 absent, 1 present, 2 present and met in a chain
+  if (!next || !slot || !state) return true;
+  const int last_name = 4;
+  for (uint16_t n = 1; n <= count; ++n) {
+    if (!scan.at(n)) return true;
+    next[n] = scan.next_same_name();
+    slot[n] = scan.key_slot();
+    state[n] = scan.deleted() ? 0 : 1;
+    if (state[n] == 0 || slot[n] == 0) continue;
+    if (slot[n] > size || !keys.in_use(slot[n])) return false;
+    const char* name = scan.field(last_name);
+    const char* key = keys.name(slot[n]);
+    for (int c = 0; c < k_name_length; ++c)
+      if (ascii_upcase(name[c]) != key[c]) return false;
+  }
+
+  // Each chain from its head: present addresses of its slot, none met twice.
+  for (uint16_t u = 0; u < in_use; ++u) {
+    const auto s = static_cast<uint16_t>(found[u] & 0xFFFF);
+    for (uint16_t p = keys.head(s); p != 0; p = next[p]) {
+      if (p > count || state[p] != 1 || slot[p] != s) return false;
+      state[p] = 2;
+    }
+  }
+  for (uint16_t n = 1; n <= count; ++n)
+    if (state[n] == 1 && slot[n] != 0) return false;
+  return true;
 }
 
 bool rebuild_lastname_index() {

@@ -143,4 +143,26 @@ TEST_F(LastnameCheckTest, RebuildLeavesBlankNamesAndNamesPastAFullTableWithoutKe
   EXPECT_TRUE(messages_shown().empty());
 }
 
+// Probes that run past the table's end: CC, CM and CW all start at slot 10
+// of 10 and are stored in slots 10, 1 and 2. Each is found; emptied slot 10
+// (with CC's key moved to slot 3, behind CW) leaves CM and CW out of reach.
+TEST_F(LastnameCheckTest, ProbesPastTheTableEnd) {
+  install(10);
+  open_files();
+  for (const char* name : {"CC", "CM", "CW"}) add_address(name, "A", "111111111");
+  write_control_record();
+  ASSERT_EQ(file_bytes("QN2").substr(at_slot(10), 22), slot_bytes("CC", 1));
+  ASSERT_EQ(file_bytes("QN2").substr(at_slot(2), 22), slot_bytes("CW", 3));
+  EXPECT_TRUE(lastname_index_whole());
+  close_files();
+  patch("QN2", at_slot(10), empty_slot_bytes());
+  patch("QN2", at_slot(3), slot_bytes("CC", 1));
+  patch("QN1", at_address(1, 124), le16(3));
+  open_files();
+  EXPECT_FALSE(lastname_index_whole());
+  EXPECT_TRUE(rebuild_lastname_index());
+  EXPECT_TRUE(lastname_index_whole());
+  EXPECT_EQ(file_bytes("QN2").substr(at_slot(10), 22), slot_bytes("CC", 1));
+}
+
 }  // namespace
