@@ -37,8 +37,56 @@ struct Run {
   const uint8_t* record(uint32_t i) const { return area + static_cast<size_t>(order[i]) * record_size; }
 };
 
+// The first eight bytes of a key as a number that orders as the bytes do
+// (zeros after a shorter key): most comparisons end there, without a call.
+uint64_t key_prefix(const uint8_t* key, size_t length) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < length ? key[i] : 0u);
+  return v;
+}
+
 int compare_keys(const uint8_t* a, const uint8_t* b, size_t record_size) {
-  return std::memcmp(a + 2, b + 2, record_size - 2);
+  const size_t length = record_size - 2;
+  const uint64_t pa = key_prefix(a + 2, length);
+  const uint64_t pb = key_prefix(b + 2, length);
+  if (pa != pb) return pa < pb ? -1 : 1;
+  return length > 8 ? std::memcmp(a + 10, b + 10, length - 8) : 0;
+}
+
+// Where each key in force lies in the form, worked out once for a sort.
+struct KeyPlan {
+  int count = 0;
+  int offset[k_sort_keys] = {};
+  int width[k_sort_keys] = {};
+  bool descending[k_sort_keys] = {};
+};
+
+KeyPlan plan_keys(const SortKeys keys) {
+  KeyPlan plan;
+  plan.count = sort_keys_in_force(keys);
+  for (int i = 0; i < plan.count; ++i) {
+    const AddressField& f = k_address_field[key_field(keys[i].code)];
+    plan.offset[i] = f.offset;
+    plan.width[i] = f.sort_width;
+    plan.descending[i] = keys[i].direction == 'D';
+  }
+  return plan;
+}
+
+void planned_keys(const KeyPlan& plan, const AddressForm& form, bool case_sensitive, uint8_t* out) {
+  for (int i = 0; i < plan.count; ++i) {
+    const char* text = form.data() + plan.offset[i];
+    const int w = plan.width[i];
+    if (case_sensitive) {
+      std::memcpy(out, text, static_cast<size_t>(w));
+    } else {
+      for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(ascii_upcase(text[j]));
+    }
+    if (plan.descending[i]) {
+      for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(255 - out[j]);
+    }
+    out += w;
+  }
 }
 
 uint16_t address_of(const uint8_t* record) { return static_cast<uint16_t>(record[0] | record[1] << 8); }
@@ -46,6 +94,7 @@ uint16_t address_of(const uint8_t* record) { return static_cast<uint16_t>(record
 // Builds the records of positions first .. first + n - 1 (1-based), reading
 // their blocks in order.
 void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
+  const KeyPlan plan = plan_keys(job.keys);
   uint16_t entries[k_block_entries];
   uint32_t held = UINT32_MAX;
   AddressForm form;
@@ -66,14 +115,20 @@ void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
     } else {
       job.fetch(job.context, address, form);
     }
-    make_sort_keys(job.keys, form, job.case_sensitive, r + 2);
+    planned_keys(plan, form, job.case_sensitive, r + 2);
     run.order[i] = i;
   }
   run.count = n;
   const size_t size = run.record_size;
   const uint8_t* area = run.area;
-  std::sort(run.order, run.order + n, [area, size](uint32_t a, uint32_t b) {
-    return compare_keys(area + static_cast<size_t>(a) * size, area + static_cast<size_t>(b) * size, size) < 0;
+  // Sorted on the keys' first eight bytes held beside the order, the rest
+  // compared only between records that share them.
+  std::vector<uint64_t> prefix(n);
+  for (uint32_t i = 0; i < n; ++i) prefix[i] = key_prefix(area + static_cast<size_t>(i) * size + 2, size - 2);
+  std::sort(run.order, run.order + n, [&prefix, area, size](uint32_t a, uint32_t b) {
+    if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
+    return size > 10 && std::memcmp(area + static_cast<size_t>(a) * size + 10, area + static_cast<size_t>(b) * size + 10,
+                                    size - 10) < 0;
   });
 }
 
@@ -347,20 +402,7 @@ uint32_t sort_capacity(size_t record_size) {
 }
 
 void make_sort_keys(const SortKeys keys, const AddressForm& form, bool case_sensitive, uint8_t* out) {
-  const int n = sort_keys_in_force(keys);
-  for (int i = 0; i < n; ++i) {
-    const AddressField& f = k_address_field[key_field(keys[i].code)];
-    const char* text = form.data() + f.offset;
-    if (case_sensitive) {
-      std::memcpy(out, text, static_cast<size_t>(f.sort_width));
-    } else {
-      for (int j = 0; j < f.sort_width; ++j) out[j] = static_cast<uint8_t>(ascii_upcase(text[j]));
-    }
-    if (keys[i].direction == 'D') {
-      for (int j = 0; j < f.sort_width; ++j) out[j] = static_cast<uint8_t>(255 - out[j]);
-    }
-    out += f.sort_width;
-  }
+  planned_keys(plan_keys(keys), form, case_sensitive, out);
 }
 
 bool sort_goes_to_disk(const SortKeys keys, uint16_t count) { return count >= sort_capacity(sort_record_size(keys)); }
