@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,25 @@ TEST(FirstSessionE2E, BuiltProgramsFindTheirDataBesideThem) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << read_text_file(dir / "err.txt");
   EXPECT_NE(read_text_file(dir / "manual.txt").find("Tovel Quenby Plus Help Manual Table of Contents"),
             std::string::npos);
+}
+
+// A build tree is told by its CMakeCache.txt: only there does a program take
+// the help file beside it, so an installed one never takes a stray file in
+// its bin directory for its help.
+TEST(FirstSessionE2E, OnlyABuildTreeLendsTheHelpBesideTheProgram) {
+  for (const bool build_tree : {true, false}) {
+    SCOPED_TRACE(build_tree ? "build tree" : "another directory");
+    TempDir bin;
+    TempDir elsewhere;
+    fs::copy_file(QNBMAN_BINARY, bin / "qnbman");
+    fs::copy_file(QNB_HELP_FILE, bin / "qnb.hlp");
+    if (build_tree) std::ofstream(bin / "CMakeCache.txt") << "# CMake cache\n";
+    const std::string command =
+        "cd '" + elsewhere.path.string() + "' && '" + (bin / "qnbman").string() + "' > manual.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), build_tree ? 0 : 255);
+    EXPECT_EQ(read_text_file(elsewhere / "manual.txt").rfind("ERROR: cannot open help file", 0) != 0, build_tree);
+  }
 }
 
 // A temporary directory of a short name, so that the hint's line has room
