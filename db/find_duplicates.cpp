@@ -156,12 +156,16 @@ bool refused_read_only() {
 bool scan_keys(std::vector<DuplicateKey>& keys) {
   draw_frame(1, 0, 21, 79, k_title);
   const uint16_t total = static_cast<uint16_t>(control_record.next_address_number - 1);
+  auto show_count = [](uint16_t done, uint16_t all) {
+    // Above the rows of a message box, so the count shows while ESC asks.
+    center_text(7, format_text("Reading address %5u of %5u", static_cast<unsigned>(done), static_cast<unsigned>(all)));
+    show_progress(8, 16, done, all == 0 ? 1 : all);
+  };
+  show_count(0, total);
   auto progress = [&](uint16_t done, uint16_t all) {
-    center_text(11, format_text("Reading address %5u of %5u", static_cast<unsigned>(done), static_cast<unsigned>(all)));
-    show_progress(13, 16, done, all == 0 ? 1 : all);
+    show_count(done, all);
     return check_interrupt("search");
   };
-  progress(0, total);
   const KeyScan r = read_duplicate_keys(keys, progress);
   if (r == KeyScan::out_of_memory) show_error("Out of memory");
   return r == KeyScan::read;

@@ -2,7 +2,10 @@
 // program on the headless console: a merge that takes a field from the other
 // address, its Undo giving back every byte of the three database files, and
 // a list that names a merged-away address showing it as a hole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -103,7 +106,9 @@ constexpr const char* k_take_zip = "<DOWN> <DOWN> <DOWN> <DOWN> <DOWN> <DOWN> <D
 
 TEST_F(DuplicatesE2E, MergeTakesAFieldAndUndoGivesBackEveryByte) {
   const DatabaseFiles before = files_of(dir_.path);
-  const std::string keys = std::string(k_find) + "<SNAP> " + k_take_zip +
+  // The zip line, then Comment 1 three lines down: the kept address gets a
+  // new long-field record, which Undo must cut off again.
+  const std::string keys = std::string(k_find) + "<SNAP> " + k_take_zip + "<DOWN> <DOWN> <DOWN> \"T\" " +
                            "<SNAP> <END> <SNAP> \"Y\" <SNAP> <SPACE> <SNAP> <SPACE> <SNAP> <F9> <SNAP> <SPACE> <SNAP>";
   const QnbRun run = run_qnb_in(dir_.path, keys + k_quit, k_options);
   ASSERT_EQ(run.exit_code, 0) << screen_text(run.snap(0));
@@ -130,6 +135,31 @@ TEST_F(DuplicatesE2E, MergeTakesAFieldAndUndoGivesBackEveryByte) {
   EXPECT_NE(row(run.snap(6), 11).find("No more duplicate addresses"), std::string::npos);
   EXPECT_TRUE(box_shows(run.snap(7), "Previous merge undone"));
   EXPECT_NE(row(run.snap(8), 5).find("Other #3"), std::string::npos);  // the group is back
+  EXPECT_TRUE(files_of(dir_.path) == before);
+}
+
+TEST_F(DuplicatesE2E, EscDuringTheScanAsksAndStops) {
+  const std::string keys = std::string("\"S\" \"F\" \"P\" ~<ESC> <SNAP> \"N\" <SNAP>") + " <ESC> \"N\" \"Y\" <SPACE>";
+  const QnbRun run = run_qnb_in(dir_.path, keys + std::string(" <ESC> \"N\" \"Y\" <SPACE>"), k_options);
+  EXPECT_TRUE(box_shows(run.snap(1), "You have interrupted the search process"));
+  EXPECT_NE(row(run.snap(1), 7).find("Reading address     4 of     4"), std::string::npos) << row(run.snap(1), 7);
+  // Back on the menu, no group shown.
+  EXPECT_NE(row(run.snap(2), 3).find("SPECIAL FUNCTIONS"), std::string::npos);
+  EXPECT_FALSE(run.shows("Group 1 of 1"));
+}
+
+TEST_F(DuplicatesE2E, AReadOnlySessionLooksButNeitherMergesNorUndoes) {
+  const DatabaseFiles before = files_of(dir_.path);
+  const int fd = ::open((dir_ / "MAIL.QN1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // another session holds it
+  const std::string keys = std::string("\"Y\" ") + k_find + "<SNAP> <END> <SNAP> <ESC> <F9> <SNAP> <ESC>";
+  const QnbRun run = run_qnb_in(dir_.path, keys + k_quit, k_options);
+  ::close(fd);
+  ASSERT_EQ(run.exit_code, 0) << screen_text(run.snap(0));
+  EXPECT_NE(row(run.snap(1), 5).find("Group 1 of 1"), std::string::npos);
+  EXPECT_TRUE(box_shows(run.snap(2), "Database has read only access"));
+  EXPECT_TRUE(box_shows(run.snap(3), "Database has read only access"));
   EXPECT_TRUE(files_of(dir_.path) == before);
 }
 
