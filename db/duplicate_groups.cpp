@@ -22,32 +22,47 @@ struct Pair {
   size_t b;
 };
 
+uint64_t mix(uint64_t h, const std::string& s) {
+  for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+  return (h ^ 0xFF) * 1099511628211ULL;  // a separator, so "AB"+"C" is not "A"+"BC"
+}
+
+constexpr uint64_t k_hash_start = 14695981039346656037ULL;
+
 // Candidates share a bucket: the same last name and street, or the same last
-// name, zip code and phone. Only addresses in one bucket are compared.
+// name, zip code and phone. Buckets are runs of equal hashes after a sort;
+// a hash that two buckets share only costs compares, as every pair is
+// checked in full.
 std::vector<Pair> candidate_pairs(const std::vector<DuplicateKey>& keys) {
-  std::unordered_map<std::string, std::vector<size_t>> by_street;
-  std::unordered_map<std::string, std::vector<size_t>> by_phone;
+  std::vector<std::pair<uint64_t, size_t>> by_street;
+  std::vector<std::pair<uint64_t, size_t>> by_phone;
+  by_street.reserve(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     const DuplicateKey& k = keys[i];
     if (k.last.empty()) continue;
-    if (!(k.house.empty() && k.street.empty())) by_street[k.last + '|' + k.house + '|' + k.street].push_back(i);
-    if (!k.zip5.empty() && !k.phone.empty()) by_phone[k.last + '|' + k.zip5 + '|' + k.phone].push_back(i);
+    const uint64_t last = mix(k_hash_start, k.last);
+    if (!(k.house.empty() && k.street.empty())) by_street.emplace_back(mix(mix(last, k.house), k.street), i);
+    if (!k.zip5.empty() && !k.phone.empty()) by_phone.emplace_back(mix(mix(last, k.zip5), k.phone), i);
   }
   std::vector<Pair> pairs;
-  auto compare_bucket = [&](const std::vector<size_t>& bucket) {
-    for (size_t x = 0; x < bucket.size(); ++x)
-      for (size_t y = x + 1; y < bucket.size(); ++y) {
-        const DuplicateKey& a = keys[bucket[x]];
-        const DuplicateKey& b = keys[bucket[y]];
-        int strength = 0;
-        if (same_person_name(a, b, &strength) && place_matches(a, b))
-          pairs.push_back({strength, std::min(bucket[x], bucket[y]), std::max(bucket[x], bucket[y])});
-      }
+  auto compare_runs = [&](std::vector<std::pair<uint64_t, size_t>>& bucketed) {
+    std::sort(bucketed.begin(), bucketed.end());
+    for (size_t start = 0; start < bucketed.size();) {
+      size_t end = start + 1;
+      while (end < bucketed.size() && bucketed[end].first == bucketed[start].first) ++end;
+      for (size_t x = start; x < end; ++x)
+        for (size_t y = x + 1; y < end; ++y) {
+          const size_t i = bucketed[x].second;
+          const size_t j = bucketed[y].second;
+          int strength = 0;
+          if (same_person_name(keys[i], keys[j], &strength) && place_matches(keys[i], keys[j]))
+            pairs.push_back({strength, std::min(i, j), std::max(i, j)});
+        }
+      start = end;
+    }
   };
-  for (const auto& [key, bucket] : by_street)
-    if (bucket.size() > 1) compare_bucket(bucket);
-  for (const auto& [key, bucket] : by_phone)
-    if (bucket.size() > 1) compare_bucket(bucket);
+  compare_runs(by_street);
+  compare_runs(by_phone);
   auto order = [&](const Pair& p) { return std::make_tuple(p.strength, keys[p.a].number, keys[p.b].number); };
   std::sort(pairs.begin(), pairs.end(), [&](const Pair& l, const Pair& r) { return order(l) < order(r); });
   pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const Pair& l, const Pair& r) { return l.a == r.a && l.b == r.b; }),
@@ -73,12 +88,14 @@ std::vector<AddressGroup> sorted_groups(const std::vector<DuplicateKey>& keys,
 std::vector<size_t> person_clusters(const std::vector<DuplicateKey>& keys, std::vector<std::vector<size_t>>* out) {
   std::vector<size_t> root(keys.size());
   std::iota(root.begin(), root.end(), size_t{0});
+  // A group's members under its root; an address alone has none listed.
   std::vector<std::vector<size_t>> members(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) members[i] = {i};
   auto join = [&](size_t a, size_t b) {
     size_t ra = root[a];
     size_t rb = root[b];
     if (ra == rb) return;
+    if (members[ra].empty()) members[ra] = {ra};
+    if (members[rb].empty()) members[rb] = {rb};
     for (const size_t x : members[ra])
       for (const size_t y : members[rb])
         if (!same_person_name(keys[x], keys[y])) return;
