@@ -138,6 +138,32 @@ TEST_F(DuplicatesE2E, MergeTakesAFieldAndUndoGivesBackEveryByte) {
   EXPECT_TRUE(files_of(dir_.path) == before);
 }
 
+// Two spellings of one last name are two keys of the index: the merge frees
+// one slot and moves the kept address into the other chain; Undo puts the
+// slots, the chains and the count of names back as they were.
+TEST(DuplicatesUndoE2E, KeySlotsAndChainsComeBack) {
+  TempDir dir;
+  build_database(dir.path, {form_with({{2, "Pat"}, {4, "O'Brien"}, {5, "5 Elm St"}, {10, "11111"}}),
+                            form_with({{2, "Pat"}, {4, "OBrien"}, {5, "5 Elm Street"}, {10, "11111"}}),
+                            form_with({{2, "Kim"}, {4, "O'Brien"}, {5, "9 Bay Rd"}, {10, "22222"}})});
+  const DatabaseFiles before = files_of(dir.path);
+  // Take the Last name of 2 into 1, merge, then undo.
+  const std::string keys = std::string(k_find) + "<DOWN> <DOWN> <DOWN> \"T\" <END> \"Y\" <SPACE> <SPACE>" +
+                           " <SNAP> <F9> <SPACE> <ESC>";
+  const QnbRun run = run_qnb_in(dir.path, keys + std::string(" <ESC> <ESC> \"N\" \"Y\" <SPACE>"), k_options);
+  ASSERT_EQ(run.exit_code, 0) << screen_text(run.snap(0));
+  EXPECT_NE(row(run.snap(1), 11).find("No more duplicate addresses"), std::string::npos);
+  const DatabaseFiles after = files_of(dir.path);
+  EXPECT_EQ(after.qn2, before.qn2);
+  EXPECT_EQ(after.qn1, before.qn1);
+  EXPECT_EQ(after.qn3, before.qn3);
+  // The same merge kept does change the index.
+  const std::string kept = std::string(k_find) + "<DOWN> <DOWN> <DOWN> \"T\" <END> \"Y\" <SPACE> <SPACE> <ESC>";
+  ASSERT_EQ(run_qnb_in(dir.path, kept + std::string(" <ESC> <ESC> \"N\" \"Y\" <SPACE>"), k_options).exit_code, 0);
+  EXPECT_NE(files_of(dir.path).qn2, before.qn2);
+  EXPECT_EQ(status_of(files_of(dir.path).qn1, 2), 2);
+}
+
 TEST_F(DuplicatesE2E, EscDuringTheScanAsksAndStops) {
   const std::string keys = std::string("\"S\" \"F\" \"P\" ~<ESC> <SNAP> \"N\" <SNAP>") + " <ESC> \"N\" \"Y\" <SPACE>";
   const QnbRun run = run_qnb_in(dir_.path, keys + std::string(" <ESC> \"N\" \"Y\" <SPACE>"), k_options);
