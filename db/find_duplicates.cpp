@@ -91,20 +91,18 @@ std::vector<uint16_t> others_of(const GroupView& v) {
   return others;
 }
 
-void fetch_form(uint16_t n, AddressForm& form) { fetch_address(n, form); }
-
 // The view of a group on its first two present addresses; false (and v
 // unchanged) when fewer than two are left.
 bool start_view(const AddressGroup& group, GroupView& v) {
   GroupView fresh;
   for (const uint16_t n : group) {
     AddressForm form;
-    fetch_form(n, form);
+    fetch_address(n, form);
     if (n < control_record.next_address_number && current_record.status != k_status_deleted) fresh.members.push_back(n);
   }
   if (fresh.members.size() < 2) return false;
   fresh.kept = fresh.members[0];
-  fetch_form(fresh.kept, fresh.kept_form);
+  fetch_address(fresh.kept, fresh.kept_form);
   fresh.other = 1;
   v = fresh;
   return true;
@@ -121,7 +119,7 @@ void draw_view(const GroupView& v, size_t group, size_t groups, bool households)
   draw_frame(1, 0, 21, 79, k_title);
   draw_legend();
   AddressForm other_form;
-  fetch_form(v.members[v.other], other_form);
+  fetch_address(v.members[v.other], other_form);
   const auto others = static_cast<unsigned>(v.members.size() - 1);
   unsigned other_index = 1;
   for (size_t i = 0; i < v.other; ++i)
@@ -251,7 +249,7 @@ void find_duplicate_addresses() {
       case 'T':
       case 't': {
         AddressForm other_form;
-        fetch_form(view.members[view.other], other_form);
+        fetch_address(view.members[view.other], other_form);
         take_line(view.kept_form, other_form, k_lines[view.line]);
         break;
       }
@@ -262,7 +260,7 @@ void find_duplicate_addresses() {
         const uint16_t old = view.kept;
         view.kept = view.members[view.other];
         view.other = static_cast<size_t>(std::find(view.members.begin(), view.members.end(), old) - view.members.begin());
-        fetch_form(view.kept, view.kept_form);
+        fetch_address(view.kept, view.kept_form);
         break;
       }
       case key::pgdn:
