@@ -3,7 +3,7 @@
 # programs, the database files and the operations on them, forms with label
 # rendering, QNB.SET, macro files, the key-file parser and the terminal key
 # decoder, list files, the import readers, comma files with a header and
-# vCards) with clang,
+# vCards, the comparison keys of the duplicate search) with clang,
 # libFuzzer and AddressSanitizer, and runs each for a while.
 #
 #   tools/fuzz.sh [SECONDS] [BUILD_DIR]
@@ -25,7 +25,7 @@ clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
 clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/help_manager_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
   $(pkg-config --libs ncursesw) -o "$out/help_manager_fuzz"
-for target in database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader; do
+for target in database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key; do
   clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
     "$src/tests/fuzz/${target}_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
     $(pkg-config --libs ncursesw) -o "$out/${target}_fuzz"
@@ -33,7 +33,7 @@ done
 
 # Seeds: a small help file and the real one; the Help Manager's inputs start
 # with a context byte and a few key bytes.
-for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader; do
+for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key; do
   mkdir -p "$out/corpus/$target"
 done
 mkdir -p "$out/crashes"
@@ -85,7 +85,7 @@ printf '\024\003Mr        John           \r\n\032' > "$out/corpus/fixed_reader/r
   printf '\002\000\003\000\000\000'
 } > "$out/corpus/list/seed"
 
-for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader; do
+for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key; do
   echo "fuzzing $target for $seconds s"
   "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$out/crashes/" "$out/corpus/$target" 2>&1 | tail -n 3
