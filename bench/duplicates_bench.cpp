@@ -144,31 +144,9 @@ struct PeerResult {
   double seconds = 0;
 };
 
-// The same rule as same_person, as SQL: pairs on one street, and pairs with
-// one zip code and phone.
-constexpr const char* k_schema =
-    "CREATE TABLE a(n INTEGER, last TEXT, first TEXT, given TEXT, middle TEXT, house TEXT, street TEXT,"
-    " zip5 TEXT, phone TEXT);"
-    " CREATE INDEX a_street ON a(last, house, street); CREATE INDEX a_phone ON a(last, zip5, phone)";
-constexpr const char* k_names =
-    "a.last <> '' AND (a.middle = b.middle OR a.middle = '' OR b.middle = '')"
-    " AND (a.first = b.first OR (a.first <> '' AND b.first <> '' AND a.given = b.given)"
-    " OR (length(a.first) = 1 AND length(b.first) > 1"
-    " AND (substr(b.first, 1, 1) = a.first OR substr(b.given, 1, 1) = a.first))"
-    " OR (length(b.first) = 1 AND length(a.first) > 1"
-    " AND (substr(a.first, 1, 1) = b.first OR substr(a.given, 1, 1) = b.first)))";
-
 PeerResult run_sqlite3(const std::filesystem::path& csv) {
-  const std::string query =
-      std::string("SELECT count(*) FROM (SELECT a.n, b.n FROM a JOIN a b ON a.last = b.last AND a.house = b.house"
-                  " AND a.street = b.street AND a.n < b.n WHERE (a.house <> '' OR a.street <> '')"
-                  " AND (a.zip5 = b.zip5 OR a.zip5 = '' OR b.zip5 = '') AND ") +
-      k_names +
-      " UNION SELECT a.n, b.n FROM a JOIN a b ON a.last = b.last AND a.zip5 = b.zip5 AND a.phone = b.phone"
-      " AND a.n < b.n WHERE a.zip5 <> '' AND a.phone <> '' AND " +
-      k_names + ");";
-  const std::string command = std::string("sh '") + QNB_PEERS + "/sqlite3_select.sh' '" + csv.string() + "' '" +
-                              k_schema + "' \"" + query + "\" 15";
+  const std::string command =
+      std::string("sh '") + QNB_PEERS + "/sqlite3_duplicates.sh' '" + csv.string() + "' 15";
   PeerResult result;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return result;
