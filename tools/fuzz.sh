@@ -24,11 +24,11 @@ clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/manual_fuzz.cpp" "$src/manual/manual.cpp" "$out/libqnb_helpfile.a" -o "$out/manual_fuzz"
 clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/help_manager_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
-  $(pkg-config --libs ncursesw) -o "$out/help_manager_fuzz"
+  $(pkg-config --libs ncursesw libutf8proc cairo fontconfig) -o "$out/help_manager_fuzz"
 for target in database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key; do
   clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
     "$src/tests/fuzz/${target}_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
-    $(pkg-config --libs ncursesw) -o "$out/${target}_fuzz"
+    $(pkg-config --libs ncursesw libutf8proc cairo fontconfig) -o "$out/${target}_fuzz"
 done
 
 # Seeds: a small help file and the real one; the Help Manager's inputs start
