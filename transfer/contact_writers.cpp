@@ -1,6 +1,8 @@
 // The comma-separated and vCard writers.
 #include "transfer/contact_writers.h"
 
+#include <cstdio>
+
 #include "db/address_fields.h"
 #include "transfer/charset.h"
 #include "transfer/column_map.h"
@@ -77,11 +79,27 @@ void write_csv_record(const AddressForm& form, const RecordLayout& layout, std::
   out += "\r\n";
 }
 
-void write_vcard(const AddressForm& form, std::string& out) {
+std::string vcard_uid(const std::string& database, uint16_t number) {
+  // Two FNV-1a hashes of the name and number, shaped as a version 5 UUID.
+  const std::string key = database + '\0' + std::to_string(number);
+  uint64_t h[2] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
+  for (uint64_t& v : h)
+    for (char c : key) v = (v ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+  h[0] = (h[0] & ~0xF000ull) | 0x5000ull;
+  h[1] = (h[1] & ~(0xC000ull << 48)) | (0x8000ull << 48);
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(h[0] >> 32),
+                static_cast<unsigned>(h[0] >> 16 & 0xFFFF), static_cast<unsigned>(h[0] & 0xFFFF),
+                static_cast<unsigned>(h[1] >> 48), static_cast<unsigned long long>(h[1] & 0xFFFFFFFFFFFFull));
+  return std::string("urn:uuid:") + text;
+}
+
+void write_vcard(const AddressForm& form, const std::string& uid, std::string& out) {
   const std::string title = field_utf8(form, 1), first = field_utf8(form, 2), middle = field_utf8(form, 3),
                     last = field_utf8(form, 4);
   put_line(out, "BEGIN:VCARD");
   put_line(out, "VERSION:4.0");
+  put_line(out, "UID:" + uid);
   std::string full;
   for (const std::string* part : {&title, &first, &middle, &last}) {
     if (part->empty()) continue;

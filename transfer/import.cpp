@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "address/address_screen.h"
 #include "db/address_codec.h"
@@ -19,7 +20,10 @@
 #include "shell/messages.h"
 #include "shell/screen.h"
 #include "shell/shell_state.h"
+#include "transfer/column_map_screen.h"
+#include "transfer/column_memory.h"
 #include "transfer/field_layout.h"
+#include "transfer/import_log.h"
 #include "transfer/import_reader.h"
 #include "transfer/transfer_format.h"
 #include "transfer/transfer_manager.h"
@@ -34,12 +38,13 @@ bool has_extension(const std::string& path) {
   return path.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
 }
 
-// The import file, typed or picked; k_no_handle when the user gave up.
-DosHandle open_import_file() {
+// The import file, typed or picked, and its path; k_no_handle when the user
+// gave up.
+DosHandle open_import_file(std::string& path) {
   show_prompt_line("Enter location of the IMPORT file:");
   if (edit_path_line(import_location, false) == 0) return k_no_handle;
-  const std::string extension = settings.transfer_extension;
-  std::string path = import_location;
+  const std::string extension = current_extension(settings);
+  path = import_location;
   if (!has_extension(path)) path += extension;
   DosHandle h = dos_open(path, DosMode::read);
   if (h != k_no_handle) return h;
@@ -112,14 +117,14 @@ bool keep_imported_duplicate(void* context) {
 
 // Stores a new address as the Address Manager does, with the import's
 // duplicate question; unattended, through the batch.
-Added add_imported(const AddressForm& form, bool& review, StoreBatch& batch) {
+Added add_imported(const AddressForm& form, bool& review, StoreBatch& batch, uint16_t& number) {
   DuplicateQuestion question{&form, &review};
   StoreRules rules;
   rules.check_duplicates = settings.import_duplicate_checking != 0;
   rules.keep_duplicate = keep_imported_duplicate;
   rules.context = &question;
   rules.batch = review ? nullptr : &batch;
-  switch (store_new_address(form, nullptr, rules)) {
+  switch (store_new_address(form, &number, rules)) {
     case AddressResult::stored: return Added::yes;
     case AddressResult::duplicate_refused: return Added::skipped;
     case AddressResult::disk_full:
@@ -130,24 +135,45 @@ Added add_imported(const AddressForm& form, bool& review, StoreBatch& batch) {
   }
 }
 
+// A file of today's formats: looked over whole, then its columns mapped on
+// the mapping screen (as last time for the same header). False: nothing to
+// import, the reason shown.
+bool start_today_import(const TodayFormat& today, DosHandle h, ImportReader& reader) {
+  const RowFormat format = today.family == TransferFamily::vcard ? RowFormat::vcard : RowFormat::csv;
+  const auto rewind = [h] {
+    dos_seek(h, 0);
+    return input_from_handle(h);
+  };
+  const RowSurvey survey = survey_rows(format, rewind);
+  if (!survey.error.empty()) {
+    show_error(survey.error);
+    return false;
+  }
+  std::vector<int> map = remembered_column_map(survey.columns);
+  if (map.empty()) map = default_column_map(survey.columns);
+  if (!column_map_dialog("IMPORT ADDRESSES", survey.columns, survey.first_values, map)) return false;
+  if (!remember_column_map(survey.columns, map)) show_error("Cannot write QNBPLUS.MAP");
+  start_row_import(reader, format, survey, std::move(map), rewind());
+  return true;
+}
+
+// A cut value of an address given number n: listed once n is on disk.
+struct CutEntry {
+  uint16_t number;
+  ImportLogEntry entry;
+};
+
 void run_import() {
-  const bool worksheet = is_lotus_format(settings);
+  const TodayFormat* today = current_today_format();
+  const bool worksheet = !today && is_lotus_format(settings);
   if (worksheet) std::memcpy(settings.transfer_extension, ".WK1", 5);
-  const DosHandle h = open_import_file();
+  std::string path;
+  const DosHandle h = open_import_file(path);
   if (h == k_no_handle) return;
 
   const LayoutKind kind = worksheet ? LayoutKind::worksheet_import : LayoutKind::import_records;
   const TransferFamily family = worksheet ? TransferFamily::worksheet : write_family(settings);
-  draw_field_layout_screen(kind, "IMPORT ADDRESSES");
   RecordLayout layout = default_layout();
-  if (field_layout_dialog(kind, family, is_quenby1_format(settings), layout) == 0) {
-    dos_close(h);
-    return;
-  }
-
-  draw_review_screen();
-  last_import_start = control_record.next_address_number;
-  last_import_end = last_import_start;
   ImportReader reader;
   try {
     reader.record.reserve(k_work_area);
@@ -156,10 +182,27 @@ void run_import() {
     dos_close(h);
     return;
   }
-  start_import(reader, family, settings.field_delimiter, settings.record_delimiter, [h] {
-    dos_seek(h, 0);
-    return input_from_handle(h);
-  });
+  if (today) {
+    if (!start_today_import(*today, h, reader)) {
+      dos_close(h);
+      return;
+    }
+  } else {
+    draw_field_layout_screen(kind, "IMPORT ADDRESSES");
+    if (field_layout_dialog(kind, family, is_quenby1_format(settings), layout) == 0) {
+      dos_close(h);
+      return;
+    }
+    start_import(reader, family, settings.field_delimiter, settings.record_delimiter, [h] {
+      dos_seek(h, 0);
+      return input_from_handle(h);
+    });
+  }
+
+  draw_review_screen();
+  last_import_start = control_record.next_address_number;
+  last_import_end = last_import_start;
+  std::vector<CutEntry> cut;
 
   bool review = true;
   unsigned imported = 0;
@@ -168,6 +211,7 @@ void run_import() {
   for (;;) {
     const ReadOutcome got = read_import_address(reader, layout, form);
     if (got == ReadOutcome::bad_fields) show_error("Incorrect field specifications");
+    if (got == ReadOutcome::error) show_error(reader.rows.error);
     if (got != ReadOutcome::address) break;
     if (key_waiting() && read_key() == key::esc) review = true;
     // What the user is shown next is stored at once, and what went before
@@ -191,9 +235,12 @@ void run_import() {
         draw_fields(blank.data(), k_form_size);
       }
     }
-    const Added a = add_imported(form, review, batch);
+    uint16_t number = 0;
+    const Added a = add_imported(form, review, batch, number);
     if (a == Added::failed) break;
     if (a == Added::skipped) continue;
+    for (const CutValue& c : reader.cuts)
+      cut.push_back({number, {reader.rows.record, reader.rows.line, reader.columns[c.column], c.value}});
     ++imported;
     show_import_number();
   }
@@ -204,6 +251,12 @@ void run_import() {
   clear_row(5);
   show_info(format_text("Imported %u addresses into database", imported));
   dos_close(h);
+  std::vector<ImportLogEntry> written;
+  for (const CutEntry& c : cut)
+    if (c.number < last_import_end) written.push_back(c.entry);
+  if (written.empty()) return;
+  if (write_import_log(import_log_path(path), path, written)) show_info(cut_values_text(written.size()));
+  else show_error("Cannot write IMPORT.LOG");
 }
 
 }  // namespace

@@ -31,17 +31,35 @@ void start_import(ImportReader& r, TransferFamily family, uint8_t delimiter, uin
   }
 }
 
+void start_row_import(ImportReader& r, RowFormat format, const RowSurvey& survey, std::vector<int> map,
+                      TransferInput in) {
+  r.family = format == RowFormat::csv ? TransferFamily::csv : TransferFamily::vcard;
+  r.columns = survey.columns;
+  r.map = std::move(map);
+  start_rows(r.rows, format, survey, std::move(in));
+}
+
 ReadOutcome read_import_address(ImportReader& r, const RecordLayout& layout, AddressForm& form) {
   if (r.family == TransferFamily::worksheet) {
     r.sheet.input = &r.input;
     return read_worksheet_address(r.sheet, layout, form) ? ReadOutcome::address : ReadOutcome::end;
   }
-  if (!next_text_record(r.input, r.terminator, r.terminators_left, r.record)) return ReadOutcome::end;
-  bool ok = true;
-  switch (r.family) {
-    case TransferFamily::fixed: ok = read_fixed_record(r.record, layout, r.terminator, form); break;
-    case TransferFamily::merge: ok = read_merge_record(r.record, layout, form); break;
-    default: ok = read_comma_record(r.record, layout, r.delimiter, r.terminator, form); break;
+  if (r.family == TransferFamily::csv || r.family == TransferFamily::vcard) {
+    switch (next_row_address(r.rows, r.map, form, r.cuts)) {
+      case RowStatus::row: return ReadOutcome::address;
+      case RowStatus::end: return ReadOutcome::end;
+      default: return ReadOutcome::error;
+    }
   }
-  return ok ? ReadOutcome::address : ReadOutcome::bad_fields;
+  for (;;) {
+    if (!next_text_record(r.input, r.terminator, r.terminators_left, r.record)) return ReadOutcome::end;
+    bool ok = true;
+    switch (r.family) {
+      case TransferFamily::fixed: ok = read_fixed_record(r.record, layout, r.terminator, form); break;
+      case TransferFamily::merge: ok = read_merge_record(r.record, layout, form); break;
+      default: ok = read_comma_record(r.record, layout, r.delimiter, r.terminator, form); break;
+    }
+    if (!ok) return ReadOutcome::bad_fields;
+    if (r.family == TransferFamily::fixed || !form_is_blank(form)) return ReadOutcome::address;
+  }
 }

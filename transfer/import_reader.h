@@ -8,12 +8,15 @@
 #include <string>
 
 #include "shell/address_form.h"
+#include "transfer/row_import.h"
 #include "transfer/text_records.h"
 #include "transfer/transfer_format.h"
 #include "transfer/transfer_input.h"
 #include "transfer/worksheet.h"
 
-enum class ReadOutcome { address, end, bad_fields };
+// error: a file of today's formats is damaged further on; the message is
+// in the reader (rows.error).
+enum class ReadOutcome { address, end, bad_fields, error };
 
 struct ImportReader {
   TransferFamily family = TransferFamily::comma;
@@ -24,9 +27,19 @@ struct ImportReader {
   uint64_t terminators_left = 0;
   WorksheetReader sheet;
   std::string record;
+  // Comma files with a header row and vCards: the rows, the column of each
+  // target, and the values of the address just read that did not fit.
+  RowReader rows;
+  std::vector<std::string> columns;
+  std::vector<int> map;
+  std::vector<CutValue> cuts;
 };
 
 // rewind gives the file's bytes from their start; it is called twice.
 void start_import(ImportReader& r, TransferFamily family, uint8_t delimiter, uint8_t terminator,
                   const std::function<TransferInput()>& rewind);
+void start_row_import(ImportReader& r, RowFormat format, const RowSurvey& survey, std::vector<int> map,
+                      TransferInput in);
+// In the comma and merge families (and in today's formats) a record whose
+// every field is empty, such as a blank line, gives no address.
 ReadOutcome read_import_address(ImportReader& r, const RecordLayout& layout, AddressForm& form);

@@ -56,6 +56,8 @@ RowSurvey survey_rows(RowFormat format, const std::function<TransferInput()>& re
   RowSurvey s;
   s.error = refusal_of_bytes(rewind(), s.utf8);
   if (!s.error.empty()) return s;
+  // Each rewind starts the one file over: take them one after the other.
+  if (format == RowFormat::csv) s.delimiter = csv_delimiter_of(header_bytes(rewind()));
   TransferInput in = rewind();
   std::vector<std::string> raw;
   if (format == RowFormat::vcard) {
@@ -74,7 +76,6 @@ RowSurvey survey_rows(RowFormat format, const std::function<TransferInput()>& re
     if (s.rows == 0) s.error = "No vCard found in the IMPORT file";
     return s;
   }
-  s.delimiter = csv_delimiter_of(header_bytes(rewind()));
   CsvReader r;
   start_csv(r, in, s.delimiter);
   for (bool header = true;; header = false) {

@@ -26,7 +26,9 @@ struct RowSurvey {
   uint64_t rows = 0;
 };
 
-// rewind gives the file's bytes from their start; it may be called several times.
+// rewind gives the file's bytes from their start; it is called several
+// times, each input read to its end before the next call (they may share
+// one file handle).
 RowSurvey survey_rows(RowFormat format, const std::function<TransferInput()>& rewind);
 
 struct RowReader {

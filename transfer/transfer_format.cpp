@@ -70,7 +70,7 @@ bool choose_today_format(const TodayFormat* format) {
 
 std::string current_format_name(const Settings& s) {
   const TodayFormat* f = current_today_format();
-  return f ? f->name : s.transfer_format_name;
+  return f ? f->menu_name : s.transfer_format_name;
 }
 
 std::string current_extension(const Settings& s) {

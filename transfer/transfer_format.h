@@ -36,6 +36,7 @@ constexpr const char* k_quenby1_name = "Quenby 1.x";
 struct TodayFormat {
   char key;
   const char* name;
+  const char* menu_name;  // under File Format in the Transfer menu, whose frame is narrower
   const char* extension;
   const char* setting;  // the value of transfer.format
   TransferFamily family;
@@ -43,8 +44,8 @@ struct TodayFormat {
 
 constexpr int k_today_formats = 2;
 constexpr TodayFormat k_today_format[k_today_formats] = {
-    {'L', "CSV with header (UTF-8)", ".CSV", "csv", TransferFamily::csv},
-    {'M', "vCard", ".VCF", "vcard", TransferFamily::vcard},
+    {'L', "CSV with header (UTF-8)", "CSV with header", ".CSV", "csv", TransferFamily::csv},
+    {'M', "vCard", "vCard", ".VCF", "vcard", TransferFamily::vcard},
 };
 constexpr const char* k_format_setting = "transfer.format";
 
@@ -55,7 +56,8 @@ const TodayFormat* current_today_format();
 // false when the choice could not be written to our settings file (it
 // holds for this run all the same).
 bool choose_today_format(const TodayFormat* format);
-// The name, extension and family of the current format, of either kind.
+// The name (as the Transfer menu shows it) and extension of the current
+// format, of either kind.
 std::string current_format_name(const Settings& s);
 std::string current_extension(const Settings& s);
 

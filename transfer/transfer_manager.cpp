@@ -1,6 +1,7 @@
 // The TRANSFER MANAGER menu and the TRANSFER FILE FORMAT menu.
 #include "transfer/transfer_manager.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -16,21 +17,26 @@
 
 namespace {
 
-// One item per format under its key, from row 6 down, and the leave item;
-// choosing a format is the menu's one action, so the items need no handler.
+// One item per format under its key, from row 6 down: the eleven DOS
+// formats, then those of today, then the leave item (the frame grows by two
+// rows to hold them). Choosing a format is the menu's one action, so the
+// items need no handler.
 struct FormatMenu {
-  std::array<std::string, k_transfer_formats> texts;
-  std::array<MenuItem, k_transfer_formats + 1> items{};
+  static constexpr int k_items = k_transfer_formats + k_today_formats;
+  std::array<std::string, k_items> texts;
+  std::array<MenuItem, k_items + 1> items{};
 
   FormatMenu() {
-    for (int i = 0; i < k_transfer_formats; ++i) {
-      const TransferFormat& f = k_transfer_format[i];
+    for (int i = 0; i < k_items; ++i) {
+      const bool dos = i < k_transfer_formats;
+      const char key = dos ? k_transfer_format[i].key : k_today_format[i - k_transfer_formats].key;
+      const char* name = dos ? k_transfer_format[i].name : k_today_format[i - k_transfer_formats].name;
       std::string& text = texts[static_cast<size_t>(i)];
-      text = std::string(1, f.key) + " = " + f.name;
-      text.resize(21, ' ');
-      items[static_cast<size_t>(i)] = MenuItem{static_cast<unsigned char>(f.key), text.c_str(), 6 + i, nullptr};
+      text = std::string(1, key) + " = " + name;
+      text.resize(std::max<size_t>(text.size(), 21), ' ');
+      items[static_cast<size_t>(i)] = MenuItem{static_cast<unsigned char>(key), text.c_str(), 6 + i, nullptr};
     }
-    items[k_transfer_formats] = MenuItem{key::esc, "ESC to Exit", 18, nullptr};
+    items[k_items] = MenuItem{key::esc, "ESC to Exit", 20, nullptr};
   }
 };
 
@@ -39,11 +45,18 @@ struct FormatMenu {
 void file_format_menu() {
   static const FormatMenu menu;
   help_context = help_screen::transfer_format;
-  draw_frame(1, 26, 20, 54, "TRANSFER FILE FORMAT");
+  draw_frame(1, 26, 22, 54, "TRANSFER FILE FORMAT");
   add_menu_items(menu.items);
   const MenuItem& chosen = run_menu_items(menu.items, format_menu_selection);
   if (chosen.key == key::esc) return;
-  if (set_transfer_format(settings, static_cast<char>(chosen.key))) settings_changed = true;
+  for (const TodayFormat& f : k_today_format) {
+    if (chosen.key != static_cast<unsigned char>(f.key)) continue;
+    if (!choose_today_format(&f)) show_error("Cannot write QNBPLUS.CFG");
+    return;
+  }
+  if (!set_transfer_format(settings, static_cast<char>(chosen.key))) return;
+  settings_changed = true;
+  if (!choose_today_format(nullptr)) show_error("Cannot write QNBPLUS.CFG");
 }
 
 void import_duplicate_switch(const char* name) {
@@ -93,7 +106,7 @@ void transfer_manager() {
     help_context = help_screen::transfer_manager;
     draw_frame(1, 29, 19, 51, "TRANSFER MANAGER");
     add_menu_items(k_transfer_menu);
-    center_text(7, format_text("[%s]", settings.transfer_format_name.c_str()));
+    center_text(7, format_text("[%s]", current_format_name(settings).c_str()));
     if (!db_open) {
       show_error("No database open");
       return;
