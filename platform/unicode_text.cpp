@@ -3,6 +3,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/cp437.h"
@@ -88,6 +89,9 @@ uint8_t cp437_letter(char32_t u) {
 }
 
 std::string utf8_to_cp437_letters(std::string_view utf8) {
+  // Most text of an address book is ASCII, which is code page 437 as it is.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
+    return std::string(utf8);
   std::string composed;
   if (!map_text(utf8, UTF8PROC_COMPOSE, composed)) composed.assign(utf8);
   std::string out;

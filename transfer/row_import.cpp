@@ -46,8 +46,12 @@ std::string header_bytes(TransferInput in) {
 std::string decoded(const std::string& bytes, bool utf8) { return utf8 ? bytes : windows1252_to_utf8(bytes); }
 
 void decode_row(const std::vector<std::string>& raw, bool utf8, size_t columns, std::vector<std::string>& values) {
-  values.assign(columns, std::string());
-  for (size_t i = 0; i < raw.size() && i < columns; ++i) values[i] = decoded(raw[i], utf8);
+  values.resize(columns);
+  for (size_t i = 0; i < columns; ++i) {
+    if (i >= raw.size()) values[i].clear();
+    else if (utf8) values[i].assign(raw[i]);
+    else values[i] = windows1252_to_utf8(raw[i]);
+  }
 }
 
 }  // namespace
@@ -134,12 +138,11 @@ RowStatus next_row(RowReader& r, std::vector<std::string>& values) {
 
 RowStatus next_row_address(RowReader& r, const std::vector<int>& map, AddressForm& form,
                            std::vector<CutValue>& cuts) {
-  std::vector<std::string> values;
   for (;;) {
     cuts.clear();
-    const RowStatus st = next_row(r, values);
+    const RowStatus st = next_row(r, r.values);
     if (st != RowStatus::row) return st;
-    map_row(values, map, form, cuts);
+    map_row(r.values, map, form, cuts);
     if (!form_is_blank(form)) return RowStatus::row;
   }
 }

@@ -39,6 +39,7 @@ struct RowReader {
   CsvReader csv;
   VcardReader vcard;
   std::vector<std::string> raw;
+  std::vector<std::string> values;  // of the row just read
   uint64_t record = 0;  // rows read so far: the number of the row just read
   uint64_t line = 0;    // the line it began on
   std::string error;

@@ -69,12 +69,12 @@ TransferInput input_from_bytes(std::string_view bytes) {
   return in;
 }
 
-int input_peek(TransferInput& in) {
+int input_peek_refill(TransferInput& in) {
   if (!fill(in)) return -1;
   return in.block[in.pos];
 }
 
-int input_get(TransferInput& in) {
+int input_get_refill(TransferInput& in) {
   if (!fill(in)) return -1;
   return in.block[in.pos++];
 }

@@ -25,9 +25,12 @@ struct TransferInput {
 TransferInput input_from_handle(DosHandle h);
 TransferInput input_from_bytes(std::string_view bytes);
 
-// The next byte, or -1 at the end.
-int input_get(TransferInput& in);
-int input_peek(TransferInput& in);
+// The next byte, or -1 at the end. The readers take most bytes one at a
+// time, so the bytes at hand are taken here and only a refill is a call.
+int input_get_refill(TransferInput& in);
+int input_peek_refill(TransferInput& in);
+inline int input_get(TransferInput& in) { return in.pos < in.block.size() ? in.block[in.pos++] : input_get_refill(in); }
+inline int input_peek(TransferInput& in) { return in.pos < in.block.size() ? in.block[in.pos] : input_peek_refill(in); }
 // Up to n bytes into out; the number taken.
 size_t input_take(TransferInput& in, uint8_t* out, size_t n);
 // Appends bytes to out up to and including stop, at most max of them;

@@ -6,6 +6,9 @@
 #   bench/peers/sqlite3_transfer.sh export DB OUT   every row of a as CSV into OUT
 #   bench/peers/sqlite3_transfer.sh import CSV DB   a new table a with an index on the last
 #                                                   name (column 4), then CSV imported into it
+#   bench/peers/sqlite3_transfer.sh load-header CSV DB     the same from a file with a header row
+#   bench/peers/sqlite3_transfer.sh export-header DB OUT   as export, with a header row
+#   bench/peers/sqlite3_transfer.sh import-header CSV DB   as import, the header row passed over
 # The caller times the export and import runs.
 set -eu
 columns="c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11,c12,c13,c14,c15,c16,c17,c18,c19,c20,c21"
@@ -20,5 +23,16 @@ case $1 in
   import)
     rm -f "$3"
     sqlite3 "$3" "CREATE TABLE a($columns); CREATE INDEX a_last ON a(c4);" ".import --csv $2 a"
+    ;;
+  load-header)
+    rm -f "$3"
+    sqlite3 "$3" "CREATE TABLE a($columns);" ".import --csv --skip 1 $2 a"
+    ;;
+  export-header)
+    sqlite3 "$2" ".headers on" ".mode csv" ".output $3" "SELECT * FROM a;"
+    ;;
+  import-header)
+    rm -f "$3"
+    sqlite3 "$3" "CREATE TABLE a($columns); CREATE INDEX a_last ON a(c4);" ".import --csv --skip 1 $2 a"
     ;;
 esac
