@@ -40,6 +40,7 @@ PrinterPort* open_ports[4] = {nullptr, nullptr, nullptr, nullptr};
 struct Destination {
   PrinterPort::Kind kind = PrinterPort::discard;
   std::string text;
+  bool raw = false;         // "raw:" in front: the bytes as the program made them
   bool default_lp = false;  // the unset port's "|lp"
   bool missing = false;     // unset and no lp: never ready
 };
@@ -99,7 +100,11 @@ bool command_program_found(const std::string& command) {
 
 Destination destination(int port) {
   Destination d;
-  const std::string text = port_destination(port);
+  std::string text = port_destination(port);
+  if (text.compare(0, 4, "raw:") == 0) {
+    d.raw = true;
+    text = text.substr(4);
+  }
   if (text.empty()) {
     if (console_is_headless()) return d;  // discarded
     if (!program_on_path("lp")) {
@@ -122,8 +127,27 @@ Destination destination(int port) {
   return d;
 }
 
-// Runs a program (no shell) and collects its standard output and error.
+// The environment with LC_ALL=C: lpstat's words are read, and under a
+// German or French locale it would answer in that language.
+std::vector<std::string> c_locale_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    if (entry.compare(0, 7, "LC_ALL=") != 0 && entry.compare(0, 9, "LANGUAGE=") != 0) env.push_back(entry);
+  }
+  env.push_back("LC_ALL=C");
+  return env;
+}
+
+// Runs a program (no shell) in the C locale and collects its standard output and error.
 bool run_collect(const std::vector<std::string>& argv, std::string* output, int* exit_status) {
+  std::vector<std::string> env = c_locale_environment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   const pid_t pid = fork();
@@ -138,10 +162,7 @@ bool run_collect(const std::vector<std::string>& argv, std::string* output, int*
     if (null >= 0) dup2(null, 0);
     dup2(fds[1], 1);
     dup2(fds[1], 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
+    execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }
   close(fds[1]);
@@ -338,6 +359,12 @@ std::string port_destination(int port) {
   const std::string var = "QNB_LPT" + std::to_string(port);
   const char* v = std::getenv(var.c_str());
   return v ? v : "";
+}
+
+bool port_is_text_command(int port) {
+  if (port < 1 || port > 4) return false;
+  const Destination d = destination(port);
+  return d.kind == PrinterPort::command && !d.raw;
 }
 
 int default_lp_status() {

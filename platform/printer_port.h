@@ -1,6 +1,7 @@
 // The parallel printer ports LPT1-LPT4 on Linux. QNB_LPTn names where port n
 // prints: "|COMMAND" (started through /bin/sh for each open), a character
-// device, "file:PATH" or another path (appended to). Unset, the port is "|lp"
+// device, "file:PATH" or another path (appended to), any of them with "raw:"
+// in front to say that text goes as the program made it. Unset, the port is "|lp"
 // when lp exists; on the headless console an unset port discards its output.
 // The status is a BIOS printer status byte (0x90: selected, not busy).
 #pragma once
@@ -41,6 +42,11 @@ bool port_close(PrinterPort* p, std::string* message);
 // The unset port's "|lp": 90 when lp exists and its destination (LPDEST,
 // PRINTER or the print system's default, as lpstat tells) accepts jobs, else 08.
 int default_lp_status();
+
+// Whether port 1-4 prints through a command (the unset port's lp included)
+// that is not marked "raw:" in front (QNB_LPT1='raw:|lp -o raw'): such a
+// command reads text in today's character set.
+bool port_is_text_command(int port);
 
 // The destination text of port 1-4 as the environment gives it ("" unset).
 std::string port_destination(int port);

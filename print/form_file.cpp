@@ -6,6 +6,7 @@
 
 #include "platform/dos_file.h"
 #include "print/print_state.h"
+#include "print/stock_form.h"
 #include "shell/file_names.h"
 #include "shell/messages.h"
 
@@ -151,6 +152,10 @@ bool select_form(const std::string& preset, const char* verb, bool confirm) {
       continue;
     }
     current_form.name = base_name(path);
+    bool damaged = false;
+    current_form_stock_state = load_form_stock(path, &current_form_stock, &damaged) ? FormStock::found
+                               : damaged                                             ? FormStock::damaged
+                                                                                     : FormStock::none;
     if (confirm) {
       std::string description(current_form.description, k_description_width);
       description.erase(description.find_last_not_of(' ') + 1);
@@ -177,6 +182,17 @@ bool save_form() {
   if (put != static_cast<long>(bytes.size())) {
     report_disk_full();
     return false;
+  }
+  // The stock goes with the form, also to a copy under a new name; a form
+  // made without one must not inherit an old stock file of its name.
+  const std::string form_path = current_form.name + ".FRM";
+  if (current_form_stock_state == FormStock::found) {
+    if (!save_form_stock(form_path, current_form_stock)) {
+      report_disk_full();
+      return false;
+    }
+  } else if (current_form_stock_state == FormStock::none) {
+    remove_form_stock(form_path);
   }
   show_info("Form saved");
   return true;

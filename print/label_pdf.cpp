@@ -38,6 +38,7 @@ struct LabelPdfState {
   unsigned long glyph[256] = {};
   bool has_glyph[256] = {};
   size_t position = 0;  // the next label on the page
+  long pending_skips = 0;  // positions left empty, used when a label follows
   long added = 0;
   std::vector<cairo_glyph_t> glyphs;
 
@@ -230,23 +231,26 @@ bool LabelPdf::begin(const FormSpec& form, const PdfPageLayout& layout, PdfSink 
   return true;
 }
 
+// Empty positions at the end of a run must not start a page of their own,
+// so they are taken only when a label comes after them.
 bool LabelPdf::skip_label() {
   LabelPdfState* s = state_.get();
   if (!s || s->sink_failed) return false;
-  if (s->position == s->layout.labels.size()) {
-    cairo_show_page(s->cr);
-    s->position = 0;
-  }
-  ++s->position;
-  return cairo_status(s->cr) == CAIRO_STATUS_SUCCESS && !s->sink_failed;
+  ++s->pending_skips;
+  return true;
 }
 
 bool LabelPdf::add_label(const char* block) {
   LabelPdfState* s = state_.get();
   if (!s || s->sink_failed) return false;
-  if (s->position == s->layout.labels.size()) {
-    cairo_show_page(s->cr);
-    s->position = 0;
+  for (;;) {
+    if (s->position == s->layout.labels.size()) {
+      cairo_show_page(s->cr);
+      s->position = 0;
+    }
+    if (s->pending_skips == 0) break;
+    --s->pending_skips;
+    ++s->position;
   }
   const PdfLabelBox& box = s->layout.labels[s->position++];
   const double left = box.x + s->layout.inset, top = box.y + s->layout.inset + s->ascent;

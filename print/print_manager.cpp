@@ -12,6 +12,7 @@
 #include "lists/list_state.h"
 #include "print/align_form.h"
 #include "print/label_render.h"
+#include "print/pdf_job.h"
 #include "print/print_job.h"
 #include "print/print_manager_state.h"
 #include "print/print_state.h"
@@ -126,6 +127,21 @@ void run_to_disk(bool report) {
   out.disk = k_no_handle;
 }
 
+// Labels at the stock's exact geometry: a PDF file named as a disk file is,
+// or the PDF sent through the printer port's command.
+void run_to_pdf() {
+  if (ask_yes_no("PDF at the exact size of the label stock", "Send the PDF to the printer (N/y)?", "NY") == 'Y') {
+    print_labels_pdf_printer();
+    return;
+  }
+  std::string target;
+  if (ask_file_name(db_dir, target, ".PDF", k_type_new, k_disk_prompt_row,
+                    " the name of the PDF file you wish to create:") == 0)
+    return;
+  close_print_printer();
+  print_labels_pdf_file(target);
+}
+
 // A job interrupted between an address's copies goes on with the rest of
 // them: the address is fetched again rather than printed blank.
 void prepare_print_record() {
@@ -167,6 +183,14 @@ constexpr MenuItem k_device_menu[] = {
          signal_error();
        else
          align_form();
+     }},
+    // Below the others on the screen; the leave item stays last.
+    {'O', "Output as PDF", 17,
+     [](void* c) {
+       if (*static_cast<const bool*>(c))
+         signal_error();
+       else
+         run_to_pdf();
      }},
     {key::esc, "ESC to Quit", 16, nullptr},
 };

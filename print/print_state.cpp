@@ -7,9 +7,14 @@
 #include "print/printer.h"
 
 FormSpec current_form;
+FormStock current_form_stock_state = FormStock::none;
+LabelStock current_form_stock;
 
 void reset_print_state() {
   clear_form(current_form);
+  current_form_stock_state = FormStock::none;
+  current_form_stock = LabelStock{};
+  reset_label_catalogue();
   current_form_name.clear();
   label_run = LabelRun{};
   reset_printer_state();

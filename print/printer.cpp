@@ -1,5 +1,7 @@
 #include "print/printer.h"
 
+#include "platform/cp437.h"
+#include "shell/local_settings.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -7,6 +9,9 @@ namespace {
 
 PrinterPort* open_stream = nullptr;
 bool failure_shown = false;
+// The open printer's command reads UTF-8 text: code page 437 letters are
+// converted as they are written.
+bool utf8_text = false;
 
 int settings_port() {
   const char c = settings.printer_port;
@@ -38,6 +43,7 @@ PrinterPort* open_printer() {
     }
     open_stream = p;
     failure_shown = false;
+    utf8_text = printer_converts_text(port);
     return p;
   }
 }
@@ -59,7 +65,33 @@ bool printer_trouble_stop(OutputDevice device) {
   }
 }
 
-void printer_write(PrinterPort* p, const char* text, size_t count) { port_write(p, text, count); }
+bool printer_converts_text(int port) {
+  if (!port_is_text_command(port)) return false;
+  return local_setting("printer.charset", "utf-8") != "cp437";
+}
+
+std::string cp437_text_to_utf8(const char* text, size_t count) {
+  std::string out;
+  out.reserve(count + count / 4);
+  for (size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    // Line ends, form feeds and printer codes stay the control bytes they are.
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else append_utf8(out, cp437_to_unicode(c));
+  }
+  return out;
+}
+
+void printer_write(PrinterPort* p, const char* text, size_t count) {
+  if (p == open_stream && utf8_text) {
+    const std::string converted = cp437_text_to_utf8(text, count);
+    port_write(p, converted.data(), converted.size());
+    return;
+  }
+  port_write(p, text, count);
+}
+
+void printer_write_bytes(PrinterPort* p, const char* bytes, size_t count) { port_write(p, bytes, count); }
 
 void printer_flush(PrinterPort* p) { port_flush(p); }
 
@@ -76,5 +108,6 @@ bool printer_failure_shown() { return failure_shown; }
 
 void reset_printer_state() {
   open_stream = nullptr;
+  utf8_text = false;
   failure_shown = false;
 }

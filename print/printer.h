@@ -21,10 +21,21 @@ PrinterPort* open_printer();
 // command that has ended with a failure shows its error box and stops.
 bool printer_trouble_stop(OutputDevice device);
 
+// Whether text printed through port 1-4 is converted from code page 437 to
+// UTF-8: for a command port (lp reads today's character set) unless the port
+// says "raw:" or the setting printer.charset is "cp437" (an old printer
+// behind the command). Devices and files get the bytes as they are.
+bool printer_converts_text(int port);
+// Code page 437 text as UTF-8; bytes below 128 (line ends, form feeds,
+// printer codes) as they are.
+std::string cp437_text_to_utf8(const char* text, size_t count);
+
 // Writes text to the open printer (buffered; a refused write is told at close
-// or by printer_trouble_stop).
+// or by printer_trouble_stop), converted as printer_converts_text says.
 void printer_write(PrinterPort* p, const char* text, size_t count);
 inline void printer_write(PrinterPort* p, const std::string& text) { printer_write(p, text.data(), text.size()); }
+// Writes bytes that are not text (a PDF) as they are.
+void printer_write_bytes(PrinterPort* p, const char* bytes, size_t count);
 // Sends what is buffered: after every row, report line or form feed.
 void printer_flush(PrinterPort* p);
 // Closes the printer and waits for its command. False when the output was

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -251,9 +252,6 @@ void remove_form_stock(const std::string& form_path) {
 
 bool save_form_stock(const std::string& form_path, const LabelStock& stock) {
   const std::string text = encode_stock_file(stock);
-  const DosHandle h = dos_create(stock_file_path(form_path));
-  if (h == k_no_handle) return false;
-  const bool ok = dos_write(h, text.data(), text.size()) == static_cast<long>(text.size());
-  dos_close(h);
-  return ok;
+  ReplaceFile file;
+  return file.begin(stock_file_path(form_path)) && file.write(text.data(), text.size()) && file.commit();
 }
