@@ -198,4 +198,7 @@ bool save_form() {
   return true;
 }
 
-void free_form() { current_form.layout.reset(); }
+void free_form() {
+  current_form.layout.reset();
+  current_form_stock_state = FormStock::none;
+}

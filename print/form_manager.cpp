@@ -14,6 +14,8 @@
 #include "print/form_file.h"
 #include "print/print_state.h"
 #include "print/printer.h"
+#include "print/stock_form.h"
+#include "print/stock_picker.h"
 #include "shell/field_editor.h"
 #include "shell/file_names.h"
 #include "shell/menu.h"
@@ -252,12 +254,43 @@ bool edit_layout() {
 
 void create_form() {
   clear_form(current_form);
+  current_form_stock_state = FormStock::none;
   char buffer[k_screen_chars];
   fill_screen_buffer(current_form, buffer);
   if (!edit_form_screen(buffer, "", true)) return;
   take_screen_values(current_form, buffer);
   current_form.lock = 0;
   if (!allocate_layout(current_form)) {
+    show_error("Out of memory");
+    return;
+  }
+  edit_layout();
+}
+
+// A new form for a catalogue product: the form screen starts with the
+// stock's numbers and the layout with the address lines, both for the user
+// to change; the stock is saved beside the form.
+void create_form_from_stock() {
+  const LabelStock* picked = pick_label_stock();
+  if (!picked) return;
+  const LabelStock stock = *picked;
+  clear_form(current_form);
+  std::string message;
+  if (!form_from_stock(stock, &current_form, &message)) {
+    show_error(message);
+    return;
+  }
+  current_form_stock = stock;
+  current_form_stock_state = FormStock::found;
+  char buffer[k_screen_chars];
+  fill_screen_buffer(current_form, buffer);
+  if (!edit_form_screen(buffer, "", true)) return;
+  const int old_h = current_form.lines_per_form;
+  const int old_w = current_form.spaces_across;
+  take_screen_values(current_form, buffer);
+  current_form.lock = 0;
+  if ((current_form.lines_per_form != old_h || current_form.spaces_across != old_w) &&
+      !resize_layout(current_form, old_h, old_w)) {
     show_error("Out of memory");
     return;
   }
@@ -347,6 +380,8 @@ void erase_form() {
   center_text(2, "Quenby Plus");
   center_text(3, "ERASE A FORM");
   erase_file(current_form.name + ".FRM");
+  // The stock file goes with its form.
+  if (!dos_file_exists(current_form.name + ".FRM")) remove_form_stock(current_form.name + ".FRM");
   current_form_name.clear();
 }
 
@@ -359,6 +394,8 @@ constexpr MenuItem k_form_menu[] = {
     {'M', "Modify a Form", 8, [](void*) { modify_form(); }},
     {'P', "Print a Form", 10, [](void*) { print_form(); }},
     {'E', "Erase a Form", 12, [](void*) { erase_form(); }},
+    // Below the others on the screen; the leave item stays last.
+    {'L', "Label Stock Form", 15, [](void*) { create_form_from_stock(); }},
     {key::esc, "ESC for Main Menu", 14, nullptr},
 };
 
