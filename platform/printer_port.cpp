@@ -127,15 +127,20 @@ Destination destination(int port) {
   return d;
 }
 
-// The environment with LC_ALL=C: lpstat's words are read, and under a
-// German or French locale it would answer in that language.
+// The environment in the C locale: lpstat's words are read, and under a
+// German or French locale it answers in that language. CUPS looks at
+// LC_MESSAGES and LANG before LC_ALL when the C library has no such locale,
+// so all of them are set.
 std::vector<std::string> c_locale_environment() {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string entry = *e;
-    if (entry.compare(0, 7, "LC_ALL=") != 0 && entry.compare(0, 9, "LANGUAGE=") != 0) env.push_back(entry);
+    bool language = false;
+    for (const char* name : {"LC_ALL=", "LC_MESSAGES=", "LANG=", "LANGUAGE="})
+      if (entry.rfind(name, 0) == 0) language = true;
+    if (!language) env.push_back(entry);
   }
-  env.push_back("LC_ALL=C");
+  for (const char* c : {"LC_ALL=C", "LC_MESSAGES=C", "LANG=C"}) env.push_back(c);
   return env;
 }
 
