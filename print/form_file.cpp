@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/regular_file.h"
+#include "print/bundled_forms.h"
 #include "print/print_state.h"
 #include "print/stock_form.h"
 #include "shell/file_names.h"
@@ -123,22 +125,42 @@ std::string encode_form(const FormSpec& f) {
 bool select_form(const std::string& preset, const char* verb, bool confirm) {
   std::string path = preset;
   if (!path.empty() && !has_extension(path)) path += ".FRM";
+  // Every picker but Erase offers the bundled forms too; a remembered name
+  // that the directory lacks may be one of them.
+  const bool offer_bundled = std::strcmp(verb, "erase") != 0;
+  const std::vector<PickExtra> bundled = offer_bundled ? bundled_form_entries() : std::vector<PickExtra>{};
+  if (!path.empty() && offer_bundled && !dos_file_exists(path) && path.find_first_of("\\/:") == std::string::npos) {
+    const std::string other = bundled_form_path(base_name(path));
+    if (!other.empty()) path = other;
+  }
   for (;;) {
-    if (path.empty() &&
-        ask_file_name("", path, ".FRM", k_pick_existing, 0, format_text(" the FORM you wish to %s:", verb)) != 1)
+    if (path.empty() && ask_file_name("", path, ".FRM", k_pick_existing, 0, format_text(" the FORM you wish to %s:", verb),
+                                      nullptr, {}, offer_bundled ? &bundled : nullptr) != 1)
       return false;
-    const DosHandle h = dos_open(path, DosMode::read);
-    if (h == k_no_handle) {
+    bool host_path = false;
+    for (const PickExtra& x : bundled) host_path = host_path || x.path == path;
+    // The header and the largest layout the numbers allow; a longer file is
+    // read no further.
+    std::vector<uint8_t> bytes(k_form_header_size + 99 * 99);
+    long got = -1;
+    if (host_path) {
+      if (std::FILE* f = open_regular_file(path.c_str())) {
+        got = static_cast<long>(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+      }
+    } else {
+      const DosHandle h = dos_open(path, DosMode::read);
+      if (h != k_no_handle) {
+        got = dos_read(h, bytes.data(), bytes.size());
+        dos_close(h);
+      }
+    }
+    if (got < 0) {
       show_error("Cannot open this form");
       path.clear();
       continue;
     }
-    // The header and the largest layout the numbers allow; a longer file is
-    // read no further.
-    std::vector<uint8_t> bytes(k_form_header_size + 99 * 99);
-    const long got = dos_read(h, bytes.data(), bytes.size());
-    dos_close(h);
-    const FormRead r = decode_form(bytes.data(), got > 0 ? static_cast<size_t>(got) : 0, &current_form);
+    const FormRead r = decode_form(bytes.data(), static_cast<size_t>(got), &current_form);
     if (r == FormRead::no_memory) {
       show_error("Out of memory");
       free_form();
@@ -153,7 +175,7 @@ bool select_form(const std::string& preset, const char* verb, bool confirm) {
     }
     current_form.name = base_name(path);
     bool damaged = false;
-    current_form_stock_state = load_form_stock(path, &current_form_stock, &damaged) ? FormStock::found
+    current_form_stock_state = load_form_stock(path, &current_form_stock, &damaged, host_path) ? FormStock::found
                                : damaged                                             ? FormStock::damaged
                                                                                      : FormStock::none;
     if (confirm) {

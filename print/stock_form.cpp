@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/regular_file.h"
 #include "platform/replace_file.h"
 
 namespace {
@@ -224,15 +225,24 @@ std::string stock_file_path(const std::string& form_path) {
   return form_path + ".STK";
 }
 
-bool load_form_stock(const std::string& form_path, LabelStock* stock, bool* damaged) {
+bool load_form_stock(const std::string& form_path, LabelStock* stock, bool* damaged, bool host_path) {
   *damaged = false;
   const std::string path = stock_file_path(form_path);
-  const DosHandle h = dos_open(path, DosMode::read);
-  if (h == k_no_handle) return false;
   // A stock file is a few hundred bytes; one far larger is not one.
   std::string text(16384, '\0');
-  const long got = dos_read(h, text.data(), text.size());
-  dos_close(h);
+  long got = -1;
+  if (host_path) {
+    std::FILE* f = open_regular_file(path.c_str());
+    if (!f) return false;
+    got = static_cast<long>(std::fread(text.data(), 1, text.size(), f));
+    if (std::ferror(f)) got = -1;
+    std::fclose(f);
+  } else {
+    const DosHandle h = dos_open(path, DosMode::read);
+    if (h == k_no_handle) return false;
+    got = dos_read(h, text.data(), text.size());
+    dos_close(h);
+  }
   if (got < 0 || static_cast<size_t>(got) >= text.size()) {
     *damaged = true;
     return false;

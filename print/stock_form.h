@@ -48,9 +48,10 @@ bool decode_stock_file(const std::string& text, LabelStock* stock);
 // "DIR/NAME.FRM" -> "DIR/NAME.STK".
 std::string stock_file_path(const std::string& form_path);
 
-// The stock of the form at form_path (a DOS path). false when the form has
-// no stock file; *damaged is set when it has one that cannot be read.
-bool load_form_stock(const std::string& form_path, LabelStock* stock, bool* damaged);
+// The stock of the form at form_path (a DOS path, or a host path with
+// host_path: a bundled form). false when the form has no stock file;
+// *damaged is set when it has one that cannot be read.
+bool load_form_stock(const std::string& form_path, LabelStock* stock, bool* damaged, bool host_path = false);
 // Writes the stock file beside form_path whole (a new file renamed over the
 // old one); false when it cannot be written.
 bool save_form_stock(const std::string& form_path, const LabelStock& stock);

@@ -26,7 +26,13 @@ struct PickEntry {
   char name[k_name_width + 1];
   int row;
   int col;
+  const PickExtra* extra;  // offered from elsewhere, or nullptr
 };
+
+void place_entry(PickEntry& e, int index) {
+  e.row = 5 + index / k_per_row;
+  e.col = 6 + (index % k_per_row) * 10;
+}
 
 
 std::string up_to_first_dot(const std::string& s) { return s.substr(0, s.find('.')); }
@@ -94,8 +100,8 @@ int ask_new_file_name(const std::string& directory, std::string& target, const s
 
 // Fills the table with the names the filter lets through; returns the
 // number taken, and whether matching files were left over.
-int gather_names(const std::string& directory, const std::string& extension, FileFilter filter, PickEntry* entries,
-                 bool* left_over) {
+int gather_names(const std::string& directory, const std::string& extension, FileFilter filter,
+                 const std::vector<PickExtra>* extras, PickEntry* entries, bool* left_over) {
   std::vector<std::string> names;
   int count = 0;
   *left_over = false;
@@ -109,8 +115,24 @@ int gather_names(const std::string& directory, const std::string& extension, Fil
     PickEntry& e = entries[count];
     const std::string base = up_to_first_dot(name).substr(0, k_name_width);
     std::memcpy(e.name, base.c_str(), base.size() + 1);
-    e.row = 5 + count / k_per_row;
-    e.col = 6 + (count % k_per_row) * 10;
+    e.extra = nullptr;
+    place_entry(e, count);
+    ++count;
+  }
+  if (!extras) return count;
+  const int own = count;
+  for (const PickExtra& x : *extras) {
+    bool shadowed = x.name.empty() || x.name.size() > static_cast<size_t>(k_name_width);
+    for (int i = 0; i < own && !shadowed; ++i) shadowed = x.name == entries[i].name;
+    if (shadowed) continue;
+    if (count == k_max_entries) {
+      *left_over = true;
+      break;
+    }
+    PickEntry& e = entries[count];
+    std::memcpy(e.name, x.name.c_str(), x.name.size() + 1);
+    e.extra = &x;
+    place_entry(e, count);
     ++count;
   }
   return count;
@@ -181,13 +203,14 @@ int choose_by_cursor(const PickEntry* entries, int count, const std::string& ext
 }  // namespace
 
 int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode, int row,
-                  const std::string& prompt, FileFilter filter, const RefuseName& refuse) {
-  if (mode == k_pick_existing) return pick_file(directory, extension, target, prompt, filter);
+                  const std::string& prompt, FileFilter filter, const RefuseName& refuse,
+                  const std::vector<PickExtra>* extras) {
+  if (mode == k_pick_existing) return pick_file(directory, extension, target, prompt, filter, extras);
   return ask_new_file_name(directory, target, extension, row, prompt, refuse);
 }
 
 int pick_file(const std::string& directory, const std::string& extension, std::string& target,
-              const std::string& prompt, FileFilter filter) {
+              const std::string& prompt, FileFilter filter, const std::vector<PickExtra>* extras) {
   clear_screen();
   const int c = column_for(prompt);
   put_text(1, c, "Select");
@@ -202,14 +225,22 @@ int pick_file(const std::string& directory, const std::string& extension, std::s
   }
   show_status("Locating appropriate file names ...");
   bool left_over = false;
-  const int count = gather_names(directory, extension, filter, entries.get(), &left_over);
+  const int count = gather_names(directory, extension, filter, extras, entries.get(), &left_over);
   show_status("");
   if (left_over) show_error("Too many files");
   if (count == 0) {
     show_error(none_found_message(extension));
     return 0;
   }
-  for (int i = 0; i < count; ++i) put_text(entries[i].row, entries[i].col, entries[i].name);
+  bool marked = false;
+  for (int i = 0; i < count; ++i) {
+    put_text(entries[i].row, entries[i].col, entries[i].name);
+    if (entries[i].extra) {
+      put_text(entries[i].row, entries[i].col + static_cast<int>(std::strlen(entries[i].name)), "*");
+      marked = true;
+    }
+  }
+  if (marked) center_text(23, "* bundled with the program; a changed one is saved here");
 
   if (macro_active()) {
     // A macro types the name, so it does not depend on the directory's order.
@@ -222,12 +253,16 @@ int pick_file(const std::string& directory, const std::string& extension, std::s
     std::string typed(buffer, k_name_width);
     typed.erase(typed.find_last_not_of(' ') + 1);
     target = directory + ascii_upcased(typed + extension);
+    // A typed name that only an extra has means that one.
+    if (extras && !dos_file_exists(target))
+      for (const PickExtra& x : *extras)
+        if (x.name == ascii_upcased(typed)) target = x.path;
     return 1;
   }
 
   const int chosen = choose_by_cursor(entries.get(), count, extension);
   if (chosen < 0) return 0;
-  target = directory + entries[chosen].name + extension;
+  target = entries[chosen].extra ? entries[chosen].extra->path : directory + entries[chosen].name + extension;
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int k_pick_existing = 1;
 constexpr int k_type_new = 0;
@@ -17,8 +18,18 @@ using FileFilter = bool (*)(const std::string& path);
 // edited again.
 using RefuseName = std::function<bool(const std::string& path)>;
 
+// A file from elsewhere that the picker offers after the directory's own
+// (the forms bundled with the program): shown as its name with "*", and
+// left out when the directory has a file of that name. Choosing it gives its
+// path as the target.
+struct PickExtra {
+  std::string name;  // 1-8 characters, upper case
+  std::string path;
+};
+
 int ask_file_name(const std::string& directory, std::string& target, const std::string& extension, int mode,
-                  int row, const std::string& prompt, FileFilter filter = nullptr, const RefuseName& refuse = {});
+                  int row, const std::string& prompt, FileFilter filter = nullptr, const RefuseName& refuse = {},
+                  const std::vector<PickExtra>* extras = nullptr);
 int pick_file(const std::string& directory, const std::string& extension, std::string& target,
-              const std::string& prompt, FileFilter filter = nullptr);
+              const std::string& prompt, FileFilter filter = nullptr, const std::vector<PickExtra>* extras = nullptr);
 void erase_file(const std::string& path);

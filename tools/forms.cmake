@@ -1,7 +1,9 @@
 # The bundled label forms are made at build time by make_forms and installed
 # beside the help file.
 set(QNB_FORMS_DIR ${CMAKE_BINARY_DIR}/forms)
-set(QNB_FORM_FILES ${QNB_FORMS_DIR}/PINFEED.FRM ${QNB_FORMS_DIR}/LETTER30.FRM ${QNB_FORMS_DIR}/A4-14.FRM)
+# The sheet forms carry the label stock they are for, for the PDF output.
+set(QNB_FORM_FILES ${QNB_FORMS_DIR}/PINFEED.FRM ${QNB_FORMS_DIR}/LETTER30.FRM ${QNB_FORMS_DIR}/A4-14.FRM
+    ${QNB_FORMS_DIR}/LETTER30.STK ${QNB_FORMS_DIR}/A4-14.STK)
 add_custom_command(OUTPUT ${QNB_FORM_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QNB_FORMS_DIR}
   COMMAND make_forms ${QNB_FORMS_DIR}

@@ -190,4 +190,48 @@ TEST(LabelStockE2E, WhatIsRefused) {
   EXPECT_FALSE(fs::exists(s.dir / "OUT.PDF"));
 }
 
+// The forms that come with the program are offered in the pickers, marked;
+// a form of the directory with the same name hides its bundled one; Erase
+// does not offer them; Modify saves a copy here, with its stock file.
+TEST(LabelStockE2E, BundledFormsInThePickers) {
+  StockSetup s;
+  const fs::path bundled = fs::path(QNB_HELP_FILE).parent_path() / "forms";
+  ASSERT_TRUE(fs::exists(bundled / "LETTER30.FRM"));
+  s.options.env.push_back({"QNB_FORMS_DIR", bundled.string()});
+
+  const QnbRun erase = s.run("\"F\" \"E\" <SNAP> <ESC> <ESC> " + std::string(k_leave));
+  ASSERT_EQ(erase.exit_code, 0) << last_screen(erase);
+  EXPECT_TRUE(erase.shows("No FORMS found"));
+
+  // Print Manager: the picker, LETTER30 chosen by its letter, a PDF on its sheet.
+  const QnbRun printed = s.run("\"P\" <RET> <SNAP> \"L\" <RET> \"Y\" <SNAP> \"P\" \"O\" \"N\" \"SHEET\" <RET> <SNAP> "
+                               "<RET> <ESC> " + std::string(k_leave));
+  ASSERT_EQ(printed.exit_code, 0) << last_screen(printed);
+  const auto& picker = printed.snap(1).rows;
+  EXPECT_NE(picker[4].find("A4-14*"), std::string::npos) << picker[4];
+  EXPECT_NE(picker[4].find("LETTER30*"), std::string::npos) << picker[4];
+  EXPECT_NE(picker[4].find("PINFEED*"), std::string::npos) << picker[4];
+  EXPECT_NE(picker[22].find("* bundled with the program"), std::string::npos) << picker[22];
+  EXPECT_NE(printed.snap(2).rows[9].find("[LETTER30]"), std::string::npos) << printed.snap(2).rows[9];
+  EXPECT_TRUE(printed.shows("Finished printing")) << last_screen(printed);
+  if (command_exists("pdftotext")) {
+    const auto text = read_pdf_text(s.dir / "SHEET.PDF");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->pages, 2);  // 40 labels, 30 a sheet
+    for (const PdfWord& w : text->words) EXPECT_GE(w.x_min, 11.25 + 4.5 - 0.05) << w.text;
+  }
+
+  // Modify: the copy is saved here, byte for byte, with its stock.
+  const QnbRun modified = s.run("\"F\" \"M\" \"L\" <RET> \"Y\" <END> <END> <SNAP> <RET> <ESC> " + std::string(k_leave));
+  ASSERT_EQ(modified.exit_code, 0) << last_screen(modified);
+  EXPECT_TRUE(modified.shows("Form saved"));
+  EXPECT_EQ(read_text_file(s.dir / "LETTER30.FRM"), read_text_file(bundled / "LETTER30.FRM"));
+  EXPECT_EQ(read_text_file(s.dir / "LETTER30.STK"), read_text_file(bundled / "LETTER30.STK"));
+  // Now the directory's own LETTER30 stands alone in the picker.
+  const QnbRun again = s.run("\"P\" <RET> <SNAP> <ESC> <ESC> " + std::string(k_leave));
+  const std::string row = again.snap(1).rows[4];
+  EXPECT_NE(row.find("LETTER30 "), std::string::npos) << row;
+  EXPECT_EQ(row.find("LETTER30*"), std::string::npos) << row;
+}
+
 }  // namespace
