@@ -12,6 +12,7 @@ bool failure_shown = false;
 // The open printer's command reads UTF-8 text: code page 437 letters are
 // converted as they are written.
 bool utf8_text = false;
+bool text_filtered = false;
 
 int settings_port() {
   const char c = settings.printer_port;
@@ -44,6 +45,7 @@ PrinterPort* open_printer() {
     open_stream = p;
     failure_shown = false;
     utf8_text = printer_converts_text(port);
+    text_filtered = port_is_text_command(port);
     return p;
   }
 }
@@ -106,8 +108,11 @@ bool close_printer(PrinterPort* p) {
 
 bool printer_failure_shown() { return failure_shown; }
 
+bool printer_text_filtered() { return open_stream != nullptr && text_filtered; }
+
 void reset_printer_state() {
   open_stream = nullptr;
   utf8_text = false;
+  text_filtered = false;
   failure_shown = false;
 }

@@ -34,6 +34,10 @@ std::string cp437_text_to_utf8(const char* text, size_t count);
 // or by printer_trouble_stop), converted as printer_converts_text says.
 void printer_write(PrinterPort* p, const char* text, size_t count);
 inline void printer_write(PrinterPort* p, const std::string& text) { printer_write(p, text.data(), text.size()); }
+// Whether the open printer is a command port not marked "raw:" (a print
+// system's text filter, which lays the text out on the page itself).
+bool printer_text_filtered();
+
 // Writes bytes that are not text (a PDF) as they are.
 void printer_write_bytes(PrinterPort* p, const char* bytes, size_t count);
 // Sends what is buffered: after every row, report line or form feed.

@@ -63,6 +63,14 @@ std::string zip_text(const std::array<char, 9>& zip) {
   return text;
 }
 
+// A printer behind a text filter (lp) cannot print the quarter inch at the
+// paper's edge, where column 0 lands with the bundled forms' options: its
+// report lines start three columns (0.3 inch) in. Disk and screen output,
+// and a port that says "raw:", get the report as it always was.
+std::string report_margin(const PrintOutput& out) {
+  return is_printer(out.device) && printer_text_filtered() ? "   " : "";
+}
+
 ZipLine zip_report_line(ZipReport& report) {
   help_context = help_screen::zip_report;
   ZipLine line;
@@ -89,7 +97,7 @@ ZipLine zip_report_line(ZipReport& report) {
     line.stopped = true;
     return line;
   }
-  output_text(pm.output, zip_text(report.previous));
+  output_text(pm.output, report_margin(pm.output) + zip_text(report.previous));
   output_lines(pm.output, format_text(" %5u\n", line.count));
   report.previous = zip;
   report.have_previous = !line.list_ended;
@@ -114,7 +122,8 @@ RunEnd print_zip_report() {
     clear_screen();
     set_cursor(1, 1);
   }
-  if (is_printer(device)) output_lines(out, "  TOVEL QUENBY PLUS\nZIPCODE FREQUENCY REPORT\n\n");
+  const std::string margin = report_margin(out);
+  if (is_printer(device)) output_lines(out, margin + "  TOVEL QUENBY PLUS\n" + margin + "ZIPCODE FREQUENCY REPORT\n\n");
 
   while (done < total) {
     if (device == OutputDevice::screen && pm.page_lines > k_screen_lines) {
@@ -152,7 +161,7 @@ RunEnd print_zip_report() {
     return RunEnd::finished;
   }
   if (device == OutputDevice::laser && pm.page_lines > 0) output_form_feed(out);
-  output_lines(out, format_text("\nTOTAL:     %5u", report.total));
+  output_lines(out, "\n" + margin + format_text("TOTAL:     %5u", report.total));
   output_form_feed(out);
   output_flush(out);
   if (out.disk_failed) {

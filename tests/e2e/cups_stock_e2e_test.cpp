@@ -138,6 +138,40 @@ TEST_F(CupsStockE2E, PdfThroughLpAtTheStocksGeometry) {
   for (const char* w : {"José", "Straße", "Köln"}) EXPECT_NE(words.find(w), std::string::npos) << w;
 }
 
+// The zip code report through lp with the bundled forms' text options: no
+// word in the quarter inch at the paper's left edge that printers cannot print.
+TEST_F(CupsStockE2E, ZipReportKeepsAPrintableLeftMargin) {
+  TempDir dir;
+  std::vector<TestAddress> addresses;
+  for (unsigned i = 0; i < 6; ++i)
+    addresses.push_back({"A", "B", "1 Main St", "Town", "NY", std::to_string(10000 + i / 2), i % 2 ? "1234" : ""});
+  write_address_database(dir.path, "MAIL", addresses);
+  write_list_file(dir.path, "NAMES", "MAIL", {1, 2, 3, 4, 5, 6}, "Z   ");
+  TestForm form;
+  form.layout = {"L"};
+  write_form_file(dir.path, "LABELS", form);
+  const std::string title = printer.new_title();
+  QnbOptions options;
+  options.args = {"mail"};
+  options.env = {{"QNB_LPT1", std::string("|lp -d ") + CupsPdfPrinter::queue + " -t " + title +
+                                  " -o media=Letter -o document-format=text/plain -o cpi=10 -o lpi=6 -o page-left=0 "
+                                  "-o page-right=0 -o page-top=36 -o page-bottom=0"}};
+  const QnbRun run =
+      run_qnb_in(dir.path, "\"P\" <RET> <RET> \"Y\" \"Z\" \"P\" \"Y\" <SNAP> <RET> <ESC> <ESC> \"N\" \"Y\" <RET>", options);
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_TRUE(run.shows("Finished printing"));
+  std::string why;
+  const auto pdf = printer.wait_for_pdf(title, &why);
+  ASSERT_TRUE(pdf) << why;
+  const auto text = read_pdf_text(*pdf);
+  ASSERT_TRUE(text);
+  const std::string words = all_words(*text);
+  EXPECT_NE(words.find("ZIPCODE"), std::string::npos) << words;
+  EXPECT_NE(words.find("10001-1234"), std::string::npos) << words;
+  EXPECT_NE(words.find("TOTAL:"), std::string::npos) << words;
+  for (const PdfWord& w : text->words) EXPECT_GE(w.x_min, 18) << w.text;
+}
+
 // lpstat answers in the user's language; the readiness check reads it in C.
 TEST_F(CupsStockE2E, DefaultPortIsReadyUnderAGermanLocale) {
   struct Saved {

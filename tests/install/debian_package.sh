@@ -50,9 +50,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libncursesw6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for pkg in glabels-data fonts-dejavu-core; do
+  grep -q "$pkg" <<<"$recommends" || fail "Recommends lacks $pkg: $recommends"
+done
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/qnb ./usr/bin/qnbman ./usr/share/qnb/qnb.hlp ./usr/share/man/man1/qnb.1 \
-  ./usr/share/doc/qnb/LICENSE; do
+  ./usr/share/doc/qnb/LICENSE ./usr/share/qnb/LETTER30.FRM ./usr/share/qnb/LETTER30.STK; do
   grep -q " $f\$" <<<"$contents" || fail "package lacks $f"
 done
 
