@@ -3,7 +3,8 @@
 # programs, the database files and the operations on them, forms with label
 # rendering, QNB.SET, macro files, the key-file parser and the terminal key
 # decoder, list files, the import readers, comma files with a header and
-# vCards, the comparison keys of the duplicate search) with clang,
+# vCards, the comparison keys of the duplicate search, the label-stock
+# catalogue and stock files) with clang,
 # libFuzzer and AddressSanitizer, and runs each for a while.
 #
 #   tools/fuzz.sh [SECONDS] [BUILD_DIR]
@@ -25,15 +26,15 @@ clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
 clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
   "$src/tests/fuzz/help_manager_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
   $(pkg-config --libs ncursesw libutf8proc cairo fontconfig) -o "$out/help_manager_fuzz"
-for target in database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key; do
-  clang++ -std=c++20 -I"$src" $flags -fsanitize=fuzzer \
+for target in database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key label_stock; do
+  clang++ -std=c++20 -I"$src" $(pkg-config --cflags cairo) $flags -fsanitize=fuzzer \
     "$src/tests/fuzz/${target}_fuzz.cpp" "$out/libqnb_core.a" "$out/libqnb_helpfile.a" \
     $(pkg-config --libs ncursesw libutf8proc cairo fontconfig) -o "$out/${target}_fuzz"
 done
 
 # Seeds: a small help file and the real one; the Help Manager's inputs start
 # with a context byte and a few key bytes.
-for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key; do
+for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key label_stock; do
   mkdir -p "$out/corpus/$target"
 done
 mkdir -p "$out/crashes"
@@ -62,6 +63,7 @@ for f in "$out"/forms/*.FRM; do
 done
 
 # The other targets start from a few inputs of their own kind.
+cat "$src/tests/fuzz/seed_label_stock.xml" > "$out/corpus/label_stock/templates"
 printf '\024\001\006\001' > "$out/corpus/database_ops/ops"
 printf '\024\000\000\000' > "$out/corpus/settings/short"
 printf '\024ab\027x\020\244' > "$out/corpus/macro/keys"
@@ -85,7 +87,7 @@ printf '\024\003Mr        John           \r\n\032' > "$out/corpus/fixed_reader/r
   printf '\002\000\003\000\000\000'
 } > "$out/corpus/list/seed"
 
-for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key; do
+for target in manual help_manager database form database_ops settings macro key_script keys list comma_reader merge_reader fixed_reader worksheet_reader csv_reader vcard_reader duplicate_key label_stock; do
   echo "fuzzing $target for $seconds s"
   "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -artifact_prefix="$out/crashes/" "$out/corpus/$target" 2>&1 | tail -n 3
