@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -67,8 +68,20 @@ cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned 
   return CAIRO_STATUS_SUCCESS;
 }
 
+// fontconfig keeps objects that only FcFini frees; without it every run
+// would end with memory that nothing points to (and the leak checker says so).
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 // The font's pattern when fontconfig has the family itself, not a stand-in.
 FcPattern* find_font() {
+  static bool release_registered = false;
+  if (!release_registered) {
+    std::atexit(release_font_caches);
+    release_registered = true;
+  }
   FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(k_font_family));
   if (!want) return nullptr;
   FcConfigSubstitute(nullptr, want, FcMatchPattern);
