@@ -1,6 +1,7 @@
 #include "lists/sort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -40,17 +41,15 @@ struct Run {
 // The first eight bytes of a key as a number that orders as the bytes do
 // (zeros after a shorter key): most comparisons end there, without a call.
 uint64_t key_prefix(const uint8_t* key, size_t length) {
+  if (length >= 8) {
+    uint64_t v;
+    std::memcpy(&v, key, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+  }
   uint64_t v = 0;
   for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < length ? key[i] : 0u);
   return v;
-}
-
-int compare_keys(const uint8_t* a, const uint8_t* b, size_t record_size) {
-  const size_t length = record_size - 2;
-  const uint64_t pa = key_prefix(a + 2, length);
-  const uint64_t pb = key_prefix(b + 2, length);
-  if (pa != pb) return pa < pb ? -1 : 1;
-  return length > 8 ? std::memcmp(a + 10, b + 10, length - 8) : 0;
 }
 
 // Where each key in force lies in the form, worked out once for a sort.
@@ -230,7 +229,13 @@ SortOutcome merge_runs(const std::vector<uint32_t>& run_sizes, size_t size, DosH
   const size_t runs = run_sizes.size();
   auto buffers = try_allocate<uint8_t>(runs * k_merge_buffer_bytes);
   auto fronts = try_allocate<const uint8_t*>(runs);
-  auto heap = try_allocate<uint32_t>(runs);
+  // The heap holds each run's front by its key's first eight bytes, so that
+  // most comparisons never touch the records.
+  struct Front {
+    uint64_t prefix;
+    uint32_t run;
+  };
+  auto heap = try_allocate<Front>(runs);
   if (!buffers || !fronts || !heap) return SortOutcome::no_buffer;
   std::vector<WorkReader> readers;
   readers.reserve(runs);
@@ -240,28 +245,31 @@ SortOutcome merge_runs(const std::vector<uint32_t>& run_sizes, size_t size, DosH
                          run_sizes[i]);
     offset += static_cast<uint64_t>(run_sizes[i]) * size;
   }
-  // A heap of run numbers whose top is the run with the smallest front.
-  auto after = [&](uint32_t a, uint32_t b) {
-    const int c = compare_keys(fronts[a], fronts[b], size);
-    return c != 0 ? c > 0 : a < b;
+  // The top is the smallest front; on equal keys the later run.
+  auto after = [&](const Front& a, const Front& b) {
+    if (a.prefix != b.prefix) return a.prefix > b.prefix;
+    const int c = size > 10 ? std::memcmp(fronts[a.run] + 10, fronts[b.run] + 10, size - 10) : 0;
+    return c != 0 ? c > 0 : a.run < b.run;
   };
   size_t live = 0;
   for (uint32_t i = 0; i < runs; ++i) {
     fronts[i] = readers[i].next();
-    if (fronts[i]) heap[live++] = i;
+    if (fronts[i]) heap[live++] = Front{key_prefix(fronts[i] + 2, size - 2), i};
   }
   std::make_heap(heap.get(), heap.get() + live, after);
   if (!dos_seek(to, 0)) return SortOutcome::disk_full;
   WorkWriter writer(to, write_buffer);
   while (live > 0) {
     std::pop_heap(heap.get(), heap.get() + live, after);
-    const uint32_t r = heap[live - 1];
+    const uint32_t r = heap[live - 1].run;
     if (!writer.put(fronts[r], size)) return SortOutcome::disk_full;
     fronts[r] = readers[r].next();
-    if (fronts[r])
+    if (fronts[r]) {
+      heap[live - 1].prefix = key_prefix(fronts[r] + 2, size - 2);
       std::push_heap(heap.get(), heap.get() + live, after);
-    else
+    } else {
       --live;
+    }
   }
   // A work file that reads back short would lose entries: give up instead.
   for (const WorkReader& reader : readers)

@@ -25,7 +25,9 @@ trap 'rm -rf "$work"' EXIT
 # normally (exit code 0), having gone through every key.
 run_qnb() {
   printf '%s\n' "$2" > "$1/.keys"
-  (cd "$1" && QNB_KEYS=.keys QNB_SCREEN=.screen "$qnb" MAIL) || { echo "peers: qnb failed in $1: $2" >&2; exit 1; }
+  # The screen goes nowhere: a dump rewritten each run would cost qnb a
+  # truncation the peers do not pay.
+  (cd "$1" && QNB_KEYS=.keys QNB_SCREEN=/dev/null "$qnb" MAIL) || { echo "peers: qnb failed in $1: $2" >&2; exit 1; }
 }
 
 # Milliseconds taken by the command, to 0.01.
