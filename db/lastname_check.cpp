@@ -74,8 +74,8 @@ bool read_key_file(KeyFile& keys) {
   return keys.bytes && (bytes == 0 || dos_read_at(key_handle, keys.bytes.get(), bytes, 0) == static_cast<long>(bytes));
 }
 
-// A hash of a 20-character name, to find names that are the same without
-// comparing every pair.
+// A hash of a 20-character name, to find names kept twice without comparing
+// every pair.
 uint32_t name_hash(const char* name) {
   uint32_t h = 2166136261u;
   for (int i = 0; i < k_name_length; ++i) h = (h ^ static_cast<uint8_t>(name[i])) * 16777619u;
@@ -112,7 +112,7 @@ bool lastname_index_whole() {
   // between where the probe starts and the key), heads a chain, and is
   // kept with its name's hash and slot for the test of one key a name.
   auto empty_before = take<uint16_t>(size + 1u);  // the nearest empty slot at or before s, 0 for none
-  auto found = take<uint64_t>(size + 1u);
+  auto found = take<uint16_t>(size + 1u);  // the slots in use
   if (!empty_before || !found) return true;
   uint16_t last_empty = 0;
   for (uint16_t s = 1; s <= size; ++s) {
@@ -131,15 +131,27 @@ bool lastname_index_whole() {
     const bool blocked = start <= s ? empty_before[s] >= start
                                     : empty_before[s] != 0 || wrapped_empty >= start;
     if (blocked) return false;
-    found[in_use++] = static_cast<uint64_t>(name_hash(name)) << 16 | s;
+    found[in_use++] = s;
   }
-  // One key for each name.
-  std::sort(found.get(), found.get() + in_use);
-  for (uint16_t u = 1; u < in_use; ++u)
-    if (found[u] >> 16 == found[u - 1] >> 16 &&
-        std::memcmp(keys.name(static_cast<uint16_t>(found[u] & 0xFFFF)),
-                    keys.name(static_cast<uint16_t>(found[u - 1] & 0xFFFF)), k_name_length) == 0)
-      return false;
+  // One key for each name: the names go into a hash table of slot numbers
+  // (twice as many places as keys), and only names that land on the same
+  // hash are compared.
+  size_t places = 1;
+  while (places < 2u * in_use) places <<= 1;
+  auto table = take<uint16_t>(places);
+  if (!table) return true;
+  std::fill(table.get(), table.get() + places, uint16_t{0});
+  for (uint16_t u = 0; u < in_use; ++u) {
+    const auto s = static_cast<uint16_t>(found[u]);
+    const char* name = keys.name(s);
+    for (size_t at = name_hash(name) & (places - 1);; at = (at + 1) & (places - 1)) {
+      if (table[at] == 0) {
+        table[at] = s;
+        break;
+      }
+      if (std::memcmp(keys.name(table[at]), name, k_name_length) == 0) return false;
+    }
+  }
 
   // The addresses, in one pass: each present one with a key names a key in
   // use and has its name. next[n] and slot[n] for the chain walk below.
@@ -166,7 +178,7 @@ bool lastname_index_whole() {
 
   // Each chain from its head: present addresses of its slot, none met twice.
   for (uint16_t u = 0; u < in_use; ++u) {
-    const auto s = static_cast<uint16_t>(found[u] & 0xFFFF);
+    const uint16_t s = found[u];
     for (uint16_t p = keys.head(s); p != 0; p = next[p]) {
       if (p > count || state[p] != 1 || slot[p] != s) return false;
       state[p] = 2;
