@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "db/address_scan.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
@@ -38,8 +40,8 @@ bool next_zip(ZipReport& report, unsigned& position, unsigned count, std::array<
     return false;
   }
   zip.fill(' ');
-  if (report.scan) {
-    if (report.scan->at(n)) std::memcpy(zip.data(), report.scan->field(k_zip_field), zip.size());
+  if (!report.zips.empty()) {
+    if (n < report.zips.size()) zip = report.zips[n];
   } else {
     AddressRecord r;
     if (read_address(r, n)) {
@@ -52,6 +54,23 @@ bool next_zip(ZipReport& report, unsigned& position, unsigned count, std::array<
 }
 
 }  // namespace
+
+std::vector<std::array<char, 9>> read_all_zips() {
+  std::vector<std::array<char, 9>> zips;
+  AddressScan scan;
+  if (!scan.begin()) return zips;
+  try {
+    zips.resize(scan.limit() == 0 ? 1 : scan.limit());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  std::array<char, 9> blank;
+  blank.fill(' ');
+  std::fill(zips.begin(), zips.end(), blank);
+  for (uint32_t n = 1; n < scan.end(); ++n)
+    if (scan.at(static_cast<uint16_t>(n))) std::memcpy(zips[n].data(), scan.field(k_zip_field), 9);
+  return zips;
+}
 
 std::string zip_text(const std::array<char, 9>& zip) {
   std::string text(zip.data(), 5);
@@ -112,8 +131,7 @@ RunEnd print_zip_report() {
   const long total = label_run.list_count;
   long done = static_cast<long>(label_run.list_position) - 1;
   ZipReport report;
-  AddressScan scan;
-  if (scan.begin()) report.scan = &scan;
+  report.zips = read_all_zips();
 
   pm.page_lines = 0;
   if (device != OutputDevice::screen) {

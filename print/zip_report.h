@@ -4,17 +4,24 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
-#include "db/address_scan.h"
 #include "print/print_job.h"
 
 struct ZipReport {
   std::array<char, 9> previous{};  // zip code and extension of the group
   bool have_previous = false;      // empty at the start of a report
   unsigned total = 0;              // sum of the group counts written
-  // The list's addresses are read through it; unset, one at a time.
-  AddressScan* scan = nullptr;
+  // The zip codes of every address, read through the cursor in one pass in
+  // file order before the report walks the list in zip order (which jumps
+  // all over the file); empty, each address is read on its own.
+  std::vector<std::array<char, 9>> zips;
 };
+
+// Every address's zip code and extension, indexed by address number (0
+// unused): blanks for one that cannot be read. Empty when the memory cannot
+// be had.
+std::vector<std::array<char, 9>> read_all_zips();
 
 struct ZipLine {
   unsigned count = 0;

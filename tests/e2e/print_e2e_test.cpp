@@ -332,12 +332,16 @@ TEST(ZipReportE2E, GroupsPagesAndTotalOnEachDevice) {
     for (unsigned i = from; i < to; ++i) text += zip_line(std::to_string(20000 + i) + "     ", 1);
     return text;
   };
+  std::vector<TestAddress> one_deleted = {with_zip("11111", ""), with_zip("11111", ""), with_zip("22222", "")};
+  one_deleted[1].deleted = true;
   struct Case {
     std::string what;
     std::vector<TestAddress> addresses;
     std::string keys, output, expected;
   } cases[] = {
       {"Disk", three_groups, "\"D\" \"OUT1\" <RET>", "OUT1.OUT", groups + total_line(5)},
+      {"a deleted address counts with the zip code it still holds", one_deleted, "\"D\" \"OUT1\" <RET>",
+       "OUT1.OUT", zip_line("11111     ", 2) + zip_line("22222     ", 1) + total_line(3)},
       {"Printer", three_groups, "\"P\" \"Y\"", "LPT1.TXT", heading + groups + total_line(5)},
       {"Laser: the total on a page of its own", three_groups, "\"L\" \"Y\"", "LPT1.TXT",
        heading + groups + "\f" + total_line(5)},
