@@ -17,6 +17,9 @@ namespace {
 // sorted by another key jumps at nearly every address.
 constexpr uint32_t k_jumps_before_whole = 64;
 
+// The first block of a walk.
+constexpr uint16_t k_first_block_records = 16;
+
 constexpr char k_blank_field[k_long_field_size + 1] = "                              ";
 
 }  // namespace
@@ -64,6 +67,7 @@ bool AddressScan::begin(bool long_fields, uint16_t block_records) {
   if (limit_ == 0) end_ = 0;
   first_ = held_ = current_ = last_asked_ = 0;
   jumps_ = 0;
+  run_block_ = k_first_block_records;
   whole_ = reported_ = false;
   record_ = nullptr;
   return true;
@@ -120,7 +124,10 @@ bool AddressScan::read_at(uint16_t n) {
     if (!onwards && last_asked_ != 0 && !whole_ && ++jumps_ > k_jumps_before_whole) load_whole_file();
     if (held_ == 0 || n < first_ || n - first_ >= held_) {
       const uint16_t room = static_cast<uint16_t>(end_ - n);
-      const uint16_t count = onwards || last_asked_ == 0 ? std::min<uint16_t>(room, block_records_) : 1;
+      // A walk starts with a small block and doubles it while it goes on:
+      // a Find that stops at the next address reads little.
+      const uint16_t count = onwards || last_asked_ == 0 ? std::min<uint16_t>(room, run_block_) : 1;
+      if (onwards || last_asked_ == 0) run_block_ = static_cast<uint16_t>(std::min<uint32_t>(2u * run_block_, block_records_));
       if (!read_block(n, count)) {
         report(n);
         return false;

@@ -89,6 +89,7 @@ class AddressScan {
   std::unique_ptr<uint8_t[]> buffer_;
   size_t buffer_records_ = 0;
   uint16_t block_records_ = k_scan_block_records;
+  uint16_t run_block_ = 0;  // the next block of a walk upwards
   uint16_t first_ = 0;  // the records held: first_ .. first_ + held_ - 1
   uint16_t held_ = 0;
   uint16_t end_ = 0;
