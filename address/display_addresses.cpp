@@ -34,6 +34,7 @@ uint16_t undo_on_screen() {
   switch (undo_last(undo_memory.kind, n)) {
     case AddressResult::delete_undone: show_info("Previous delete undone"); return n;
     case AddressResult::change_undone: show_info("Previous change undone"); return n;
+    case AddressResult::disk_full: report_disk_full(); return 0;
     default: show_error("Nothing to UNDO"); return 0;
   }
 }
@@ -110,8 +111,10 @@ bool display_addresses(bool modify) {
         } else if (ask_yes_no("You are about to delete this address from the database",
                               "Do you want to continue (N/y)?", "NY") != 'Y') {
           show_info("Address NOT deleted");
+        } else if (delete_address(current_address) == AddressResult::disk_full) {
+          report_disk_full();
+          show_info("Address NOT deleted");
         } else {
-          (void)delete_address(current_address);
           form = blank_form();
           draw_fields(form.data(), k_form_size);
           show_info("Address deleted");
@@ -136,9 +139,11 @@ bool display_addresses(bool modify) {
         } else if (!address_shown() || !entry_modified) {
           show_error("Nothing to update");
         } else {
-          if (update_address(current_address, form) == AddressResult::updated) {
+          const AddressResult r = update_address(current_address, form);
+          if (r == AddressResult::updated) {
             show_info("Address updated");
           } else {
+            if (r == AddressResult::disk_full) report_disk_full();
             show_info("Address NOT updated");
           }
           ditto_buffer = form;

@@ -83,10 +83,10 @@ void open_database_of(int count) {
     current_record.key_slot = link_lastname(lastname_text.data(), n);
     store_long_fields();
     current_record.status = k_status_new;
-    write_address(current_record, n);
+    if (!write_address(current_record, n)) std::abort();
     ++control_record.next_address_number;
   }
-  write_control_record();
+  if (!write_control_record()) std::abort();
   built[count] = true;
 }
 

@@ -44,7 +44,7 @@ void create_database(uint16_t max, int slots_per_write) {
   close_all();
   address_handle = dos_create("B:\\BENCH.QN1");
   control_record = new_control_record(max);
-  write_control_record();
+  if (!write_control_record()) std::abort();
 
   key_handle = dos_create("B:\\BENCH.QN2");
   key_table_size = max;
@@ -54,13 +54,13 @@ void create_database(uint16_t max, int slots_per_write) {
   for (int i = 0; i < slots_per_write; ++i) block.insert(block.end(), empty.begin(), empty.end());
   for (uint32_t slot = 1; slot <= max; slot += static_cast<uint32_t>(slots_per_write)) {
     const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(slots_per_write), max - slot + 1);
-    write_records(key_handle, block.data(), static_cast<uint16_t>(slot), static_cast<uint16_t>(count),
-                  k_lastname_key_size);
+    if (!write_records(key_handle, block.data(), static_cast<uint16_t>(slot), static_cast<uint16_t>(count),
+                  k_lastname_key_size)) std::abort();
   }
 
   long_field_handle = dos_create("B:\\BENCH.QN3");
   long_field_buffer.text.fill(' ');
-  write_long_field(1);
+  if (!write_long_field(1)) std::abort();
 }
 
 // distinct made-up last names of 4 to 12 letters, the same on every run.
@@ -90,7 +90,7 @@ void add_addresses(uint16_t n, size_t distinct) {
     current_record.status = k_status_new;
     current_record.key_slot = link_lastname(lastname_text.data(), static_cast<uint16_t>(i));
     store_long_fields();
-    write_address(current_record, static_cast<uint16_t>(i));
+    if (!write_address(current_record, static_cast<uint16_t>(i))) std::abort();
     ++control_record.next_address_number;
   }
 }

@@ -59,7 +59,7 @@ void store(const AddressForm& form) {
   current_record.key_slot = link_lastname(lastname_text.data(), n);
   store_long_fields();
   current_record.status = k_status_new;
-  write_address(current_record, n);
+  if (!write_address(current_record, n)) std::abort();
   ++control_record.next_address_number;
 }
 
@@ -106,7 +106,7 @@ void build(int count) {
     people.push_back(p);
     store(form_of(p, 0));
   }
-  write_control_record();
+  if (!write_control_record()) std::abort();
 }
 
 void open_database_of(int count) {

@@ -154,18 +154,23 @@ AddressResult update_address(uint16_t n, const AddressForm& form) {
       std::memcpy(lastname_text.data(), old.last_name.data(), lastname_text.size());
       const LinkPlan back = plan_lastname_link(lastname_text.data());
       current_record.key_slot = back.slot;
-      store_linked_in_place(n, back);
+      // Unwritten, n is in no chain: the check at open links it again.
+      (void)store_linked_in_place(n, back);
     }
     undo_memory = previous_undo;
     return AddressResult::duplicate_refused;
   }
+  bool written;
   if (same_key) {
-    store_linked_in_place(n, link);
+    written = store_linked_in_place(n, link);
   } else if (relinked) {
-    store_relinked_address(n, link);
+    written = store_relinked_address(n, link);
   } else {
-    write_address(current_record, n);
-    write_control_record();
+    written = write_address(current_record, n) && write_control_record();
+  }
+  if (!written) {
+    undo_memory = previous_undo;
+    return AddressResult::disk_full;
   }
   return AddressResult::updated;
 }
@@ -177,8 +182,12 @@ AddressResult delete_address(uint16_t n) {
   // count of names is on disk before the record says deleted.
   unlink_lastname(n, false);
   current_record.status = k_status_deleted;
-  write_control_record();
-  write_address(current_record, n);
+  // Out of its chain but not marked deleted, the address stays present and
+  // the check at open links it again.
+  if (!write_control_record() || !write_address(current_record, n)) {
+    undo_memory = UndoMemory{};
+    return AddressResult::disk_full;
+  }
   if (address_count > 0) --address_count;
   return AddressResult::deleted;
 }
@@ -195,18 +204,18 @@ AddressResult undo_last(UndoKind kind, uint16_t n) {
     const LinkPlan link = plan_lastname_link(lastname_text.data());
     current_record.key_slot = link.slot;
     current_record.status = k_status_new;
-    store_linked_in_place(n, link);
+    if (!store_linked_in_place(n, link)) return AddressResult::disk_full;
     ++address_count;
     return AddressResult::delete_undone;
   }
   if (readable && !same_lastname_key(stored.last_name.data(), current_record.last_name.data())) {
     const LinkPlan link = plan_lastname_link(lastname_text.data());
     current_record.key_slot = link.slot;
-    store_relinked_address(n, link);
+    if (!store_relinked_address(n, link)) return AddressResult::disk_full;
   } else {
     current_record.key_slot = stored.key_slot;
     current_record.next_same_name = stored.next_same_name;
-    write_address(current_record, n);
+    if (!write_address(current_record, n)) return AddressResult::disk_full;
   }
   return AddressResult::change_undone;
 }

@@ -19,9 +19,11 @@ DosHandle open_database_file(int k);
 // db_dir and db_name from db_path; a name of more than 8 characters is cut.
 void split_database_path();
 void close_database();
-// Bumps change_counter, writes the control record and reopens the address
-// and long-field files; the program ends when one cannot be reopened.
-void commit_database();
+// Bumps change_counter, writes the control record, flushes the address,
+// long-field and key files to the disk and reopens the address and
+// long-field files; the program ends when one cannot be reopened. A failed
+// write or flush says "Disk is full" and gives false.
+bool commit_database();
 void install_database();
 // The three files of db_path for max_addresses addresses; closes the open
 // database first.

@@ -6,11 +6,13 @@
 #include <new>
 
 #include "db/address_scan.h"
+#include "db/database.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
 #include "platform/ascii.h"
 #include "platform/little_endian.h"
+#include "platform/replace_file.h"
 #include "shell/messages.h"
 
 namespace {
@@ -237,10 +239,20 @@ bool rebuild_lastname_index() {
     const LastnameKeyBlock b = encode_lastname_key(keys[s + 1]);
     std::memcpy(buffer.get() + s * k_lastname_key_size, b.data(), b.size());
   }
-  ok = ok && (bytes == 0 || (dos_seek(key_handle, 0) && dos_write(key_handle, buffer.get(), bytes) ==
-                                                           static_cast<long>(bytes)));
+  // The key file is written whole beside the old one and renamed over it: a
+  // stop leaves the old table, which the next open checks and rebuilds again.
+  if (ok) {
+    ReplaceFile file;
+    ok = file.begin(db_path + ".QN2") && file.write(buffer.get(), bytes) && file.commit();
+    if (ok) {
+      dos_close(key_handle);
+      key_handle = open_database_file(2);
+      ok = key_handle != k_no_handle;
+    }
+  }
+  if (!ok) return false;
   control_record.unique_lastnames = unique;
-  return write_control_record() && ok;
+  return write_control_record();
 }
 
 void repair_lastname_index() {
@@ -251,6 +263,12 @@ void repair_lastname_index() {
     key_handle = k_no_handle;
     return;
   }
-  rebuild_lastname_index();
+  if (!rebuild_lastname_index()) {
+    // A table that could not be rebuilt would show Find the wrong people.
+    report_disk_full();
+    if (key_handle != k_no_handle) dos_close(key_handle);
+    key_handle = k_no_handle;
+    return;
+  }
   show_info("Lastname keys were damaged and have been rebuilt");
 }

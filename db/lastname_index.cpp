@@ -115,7 +115,8 @@ namespace {
 void store_without_key(uint16_t n, const LinkPlan& plan) {
   current_record.key_slot = 0;
   current_record.next_same_name = 0;
-  write_address(current_record, n);
+  // Unwritten, the record still names the slot; the check at open finds it.
+  (void)write_address(current_record, n);
   if (plan.new_key && control_record.unique_lastnames > 0) --control_record.unique_lastnames;
 }
 
@@ -138,18 +139,21 @@ void link_stored_address(uint16_t n, const LinkPlan& plan) {
   if (!finish_lastname_link(plan, n)) store_without_key(n, plan);
 }
 
-void store_linked_in_place(uint16_t n, const LinkPlan& plan) {
-  write_address(current_record, n);
+bool store_linked_in_place(uint16_t n, const LinkPlan& plan) {
+  // Not written: n stays out of every chain (the check at open links it
+  // again), and no key is made to name contents the file does not hold.
+  if (!write_address(current_record, n)) return false;
   if (plan.new_key) ++control_record.unique_lastnames;
-  write_control_record();
+  const bool counted = write_control_record();
   if (!finish_lastname_link(plan, n)) store_without_key(n, plan);
+  return counted;
 }
 
-void store_relinked_address(uint16_t n, const LinkPlan& plan) {
+bool store_relinked_address(uint16_t n, const LinkPlan& plan) {
   const AddressRecord changed = current_record;
   unlink_lastname(n, true);
   current_record = changed;
-  store_linked_in_place(n, plan);
+  return store_linked_in_place(n, plan);
 }
 
 bool same_lastname_key(const char* a, const char* b) {
@@ -192,11 +196,12 @@ void unlink_lastname(uint16_t n, bool from_disk) {
     } else {
       key_buffer.head = successor;
     }
-    write_lastname_key(a.key_slot);
+    // Unwritten, the chain still holds n: the check at open repairs it.
+    (void)write_lastname_key(a.key_slot);
     return;
   }
   before_record.next_same_name = successor;
-  write_address(before_record, before);
+  (void)write_address(before_record, before);
 }
 
 uint16_t lastname_chain_head(char* name) {

@@ -27,17 +27,17 @@ bool finish_lastname_link(const LinkPlan& plan, uint16_t n);
 // Stores current_record as the new address n in the order that keeps the
 // index whole at every moment: the record, the control record that gives n
 // out, then the key. False (nothing given out) when a write failed.
-bool store_new_linked_address(uint16_t n, const LinkPlan& plan);
+[[nodiscard]] bool store_new_linked_address(uint16_t n, const LinkPlan& plan);
 // Its last step: address n (current_record), stored and given out, at the
 // head of its planned chain; when the key cannot be written, n is stored
 // again without a key.
 void link_stored_address(uint16_t n, const LinkPlan& plan);
 // current_record as address n, already given out and in no chain: the
 // record, the control record, then the key.
-void store_linked_in_place(uint16_t n, const LinkPlan& plan);
+[[nodiscard]] bool store_linked_in_place(uint16_t n, const LinkPlan& plan);
 // current_record, the changed address n under a new last name planned
 // with its key: out of its old chain, stored, then at the new chain's head.
-void store_relinked_address(uint16_t n, const LinkPlan& plan);
+[[nodiscard]] bool store_relinked_address(uint16_t n, const LinkPlan& plan);
 // Whether two 20-character last names share a key (equal in upper case).
 bool same_lastname_key(const char* a, const char* b);
 

@@ -9,6 +9,7 @@
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "platform/ascii.h"
+#include "platform/replace_file.h"
 #include "shell/field_editor.h"
 #include "shell/file_names.h"
 #include "shell/menu.h"
@@ -209,6 +210,8 @@ bool open_database_files() {
     close_database();
     return false;
   }
+  // New lists, forms and work files a stopped session left half written.
+  if (db_access_mode == AccessMode::read_write) remove_stale_work_files(db_dir);
   // A stop in the middle of a change can leave a key naming an address the
   // file does not hold as that name's.
   const bool keys_whole = lastname_index_whole();
@@ -226,10 +229,14 @@ void close_database() {
   db_open = false;
 }
 
-void commit_database() {
-  if (address_handle == k_no_handle) return;
+bool commit_database() {
+  if (address_handle == k_no_handle) return true;
   ++control_record.change_counter;
-  write_control_record();
+  // On the disk before the handles close: a power cut after the commit
+  // must not take back what it reported done.
+  bool durable = write_control_record() && dos_fsync(address_handle) && dos_fsync(long_field_handle);
+  if (key_handle != k_no_handle) durable = dos_fsync(key_handle) && durable;
+  if (!durable) report_disk_full();
   // Closing makes the host record the files' lengths, as DOS did.
   close_handle(address_handle);
   address_handle = open_database_file(1);
@@ -237,4 +244,5 @@ void commit_database() {
   close_handle(long_field_handle);
   long_field_handle = open_database_file(3);
   if (long_field_handle == k_no_handle) fatal_error("Cannot reopen database file #3");
+  return durable;
 }

@@ -21,6 +21,19 @@ void show_counters(unsigned reached, unsigned selected) {
   put_text(15, 51, format_text("%5u", selected));
 }
 
+// The open list built afresh into a new file, which replaces the old one only
+// when complete: a stop or a failure leaves the list as it was, still out of
+// date (its stamp is in the new file only).
+void rebuild_open_list(const CheckedCriteria& checked) {
+  if (!begin_list_rewrite() || !store_criteria(checked)) {
+    report_disk_full();
+    close_list();
+    return;
+  }
+  build_list(checked, true);
+  close_new_list();
+}
+
 }  // namespace
 
 bool store_criteria(const CheckedCriteria& checked) {
@@ -74,6 +87,7 @@ BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch
           // the entries written before it.
           counts.selected = static_cast<uint16_t>(counts.selected - counts.selected % k_block_entries);
           report_disk_full();
+          counts.write_failed = true;
           stopped = true;
         }
       }
@@ -82,7 +96,10 @@ BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch
     if (!stopped && number % k_group == 0 && watch.stop && watch.stop()) stopped = true;
   }
   if (!stopped && last % k_group != 0 && watch.stop && watch.stop()) stopped = true;
-  if (!finish_list_entries(counts.selected)) report_disk_full();
+  if (!counts.write_failed && !finish_list_entries(counts.selected)) {
+    report_disk_full();
+    counts.write_failed = true;
+  }
   return counts;
 }
 
@@ -95,6 +112,10 @@ uint16_t build_list(const CheckedCriteria& checked, bool updating) {
   put_text(15, 51, "0");
   const BuildCounts counts = select_addresses(selection, BuildWatch{show_counters, [] { return check_interrupt("select"); }});
   clear_screen();
+  if (counts.write_failed && list_rewrite_active()) {
+    close_list();  // the old file stays as it was
+    return 0;
+  }
   if (counts.out_of_memory) {
     show_error("Out of memory");
   } else if (counts.selected > 0) {
@@ -115,20 +136,12 @@ bool create_automatic_list(bool all_addresses) {
   } else {
     for (SelectionCriterion& r : checked.records) r = blank_criterion();
   }
-  store_criteria(checked);
-  build_list(checked, false);
-  return true;
-}
-
-bool close_new_list() {
-  const bool empty = open_list_file.count == 0;
-  const std::string name = open_list_file.file_name;
-  close_list();
-  if (empty && start_options.drop_empty_lists) {
-    dos_delete(name);
-    if (current_list_name == bare_list_name(name)) current_list_name.clear();
-    return false;
+  if (!store_criteria(checked)) {
+    report_disk_full();
+    close_list();
+    return true;
   }
+  build_list(checked, false);
   return true;
 }
 
@@ -144,9 +157,7 @@ void update_list() {
     return;
   }
   help_context = help_screen::update_list;
-  store_criteria(checked);
-  build_list(checked, true);
-  close_new_list();
+  rebuild_open_list(checked);
 }
 
 bool update_list_silently() {
@@ -159,8 +170,6 @@ bool update_list_silently() {
     close_list();
     return false;
   }
-  store_criteria(checked);
-  build_list(checked, true);
-  close_new_list();
+  rebuild_open_list(checked);
   return true;
 }

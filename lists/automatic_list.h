@@ -9,7 +9,7 @@
 bool edit_criteria(CriteriaBuffer& rows, CheckedCriteria& checked);
 
 // The new header of the kind and the ten criteria into the open list.
-bool store_criteria(const CheckedCriteria& checked);
+[[nodiscard]] bool store_criteria(const CheckedCriteria& checked);
 // The ten stored criteria of the open list.
 CriteriaRecords stored_criteria();
 
@@ -19,6 +19,7 @@ struct BuildCounts {
   unsigned deleted = 0;
   uint16_t selected = 0;
   bool out_of_memory = false;
+  bool write_failed = false;  // reported ("Disk is full"); the build is abandoned
 };
 
 // The screen's part in a build: the counters every 21st address and the ESC
@@ -33,7 +34,8 @@ struct BuildWatch {
 BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch);
 
 // The same with the build screen and the closing notice; returns the count.
-// The verb is "Creating" or "Updating".
+// The verb is "Creating" or "Updating". A list being written whole is
+// abandoned after a failed write (the old file stays).
 uint16_t build_list(const CheckedCriteria& checked, bool updating);
 
 // A new automatic list in the open list, just created: all addresses, or the
@@ -46,6 +48,3 @@ void update_list();
 // closed (and erased when it came out empty and empty lists are dropped).
 // False when its stored criteria do not pass the checks.
 bool update_list_silently();
-// Closes the open list, erasing it when it has no entries and empty lists are
-// dropped; true when it was kept.
-bool close_new_list();

@@ -109,7 +109,10 @@ uint16_t run_add_screen(uint16_t count) {
 
 void fill_new_manual_list() {
   const uint16_t count = run_add_screen(0);
-  if (!finish_list_entries(count)) report_disk_full();
+  if (!finish_list_entries(count)) {
+    report_disk_full();
+    close_list();  // abandoned: no list of that name is left half written
+  }
 }
 
 void add_addresses_to_list() {

@@ -170,11 +170,13 @@ void display_list() {
         } else if (!entry_modified || shown == 0) {
           show_error("Nothing to update");
         } else {
-          if (update_address(shown, form) == AddressResult::updated) {
+          const AddressResult r = update_address(shown, form);
+          if (r == AddressResult::updated) {
             show_info("Address updated");
             undo = ListUndoRecord{ListUndo::change, shown, position};
             commit_database();
           } else {
+            if (r == AddressResult::disk_full) report_disk_full();
             show_info("Address NOT updated");
           }
           entry_modified = false;

@@ -1,12 +1,22 @@
 #include "lists/list_file.h"
 
+#include <memory>
+
 #include "db/db_state.h"
 #include "lists/list_state.h"
 #include "platform/little_endian.h"
+#include "platform/replace_file.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
 
 namespace {
 
 OpenList& L = open_list_file;
+
+// The new file of a list being written whole, or none.
+std::unique_ptr<ReplaceFile> rewrite;
+
+DosHandle write_handle() { return rewrite ? rewrite->handle() : L.handle; }
 
 long read_at(DosHandle h, uint32_t offset, void* buffer, size_t length) {
   if (h == k_no_handle || !dos_seek(h, offset)) return -1;
@@ -49,7 +59,7 @@ bool read_list_block(uint16_t block) {
 bool write_list_block(uint16_t block) {
   uint8_t bytes[k_block_bytes];
   encode_entry_block(L.block, bytes);
-  return write_at(L.handle, block_offset(block), bytes, sizeof bytes);
+  return write_at(write_handle(), block_offset(block), bytes, sizeof bytes);
 }
 
 uint16_t read_list_count() {
@@ -63,7 +73,7 @@ bool write_list_count(uint16_t count) {
   L.count = count;
   uint8_t bytes[2];
   put16(bytes, count);
-  return write_at(L.handle, k_list_count_offset, bytes, 2);
+  return write_at(write_handle(), k_list_count_offset, bytes, 2);
 }
 
 bool read_list_header() {
@@ -75,7 +85,7 @@ bool read_list_header() {
 
 bool write_list_header() {
   const ListHeaderBlock b = encode_list_header(L.header);
-  return write_at(L.handle, 0, b.data(), b.size());
+  return write_at(write_handle(), 0, b.data(), b.size());
 }
 
 bool read_list_criterion(int k) {
@@ -92,7 +102,7 @@ bool read_list_criterion(int k) {
 bool write_list_criterion(int k) {
   if (k < 1 || k > k_criteria_records) return false;
   const CriterionBlock b = encode_criterion(L.criterion);
-  return write_at(L.handle, criterion_offset(k), b.data(), b.size());
+  return write_at(write_handle(), criterion_offset(k), b.data(), b.size());
 }
 
 uint16_t list_count() { return L.count; }
@@ -151,6 +161,7 @@ bool finish_list_entries(uint16_t count) {
 }
 
 void close_list() {
+  rewrite.reset();
   if (L.handle == k_no_handle) return;
   // A last try for a change whose failed write was already reported.
   if (L.held_block != k_no_block && L.block_changed) (void)write_list_block(static_cast<uint16_t>(L.held_block));
@@ -161,17 +172,63 @@ void close_list() {
   L.block_changed = false;
 }
 
+bool begin_list_rewrite() {
+  rewrite = std::make_unique<ReplaceFile>();
+  if (rewrite->begin(L.file_name)) return true;
+  rewrite.reset();
+  return false;
+}
+
+bool copy_list_head() {
+  uint8_t head[k_list_count_offset];
+  return read_at(L.handle, 0, head, sizeof head) == static_cast<long>(sizeof head) &&
+         write_at(write_handle(), 0, head, sizeof head);
+}
+
+bool list_rewrite_active() { return rewrite != nullptr; }
+
+bool commit_list_rewrite() {
+  if (!rewrite) return false;
+  const bool committed = rewrite->commit();
+  rewrite.reset();
+  if (L.handle != k_no_handle) dos_close(L.handle);
+  L.handle = k_no_handle;
+  L.held_block = k_no_block;
+  L.block_changed = false;
+  if (!committed) return false;
+  L.handle = dos_open(L.file_name, DosMode::read_write);
+  return L.handle != k_no_handle;
+}
+
 bool create_list_file(const std::string& path) {
   close_list();
-  const DosHandle h = dos_create(path);
-  if (h == k_no_handle) return false;
   L.file_name = path;
-  L.handle = h;
+  L.handle = k_no_handle;
   L.read_only = false;
   L.count = 0;
   L.held_block = k_no_block;
   L.block_changed = false;
-  return true;
+  return begin_list_rewrite();
+}
+
+bool close_new_list() {
+  const bool empty = L.count == 0;
+  const std::string name = L.file_name;
+  if (empty && start_options.drop_empty_lists) {
+    close_list();
+    dos_delete(name);
+    if (current_list_name == bare_list_name(name)) current_list_name.clear();
+    return false;
+  }
+  // Abandoned already, after a failure that was reported.
+  if (!rewrite) {
+    close_list();
+    return false;
+  }
+  const bool complete = commit_list_rewrite();
+  close_list();
+  if (!complete) report_disk_full();
+  return complete;
 }
 
 bool start_new_list(ListKind kind) {

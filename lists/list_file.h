@@ -71,8 +71,27 @@ bool is_list_address(uint16_t entry);
 // One block of any list file, for readers that walk a list of their own.
 bool read_entry_block(DosHandle handle, uint16_t block, EntryBlock& entries);
 
-// Creates the file (emptied when it exists) as the open list, of no bytes yet.
-bool create_list_file(const std::string& path);
+// A list written whole goes to a new file beside its own: from
+// begin_list_rewrite on, every write of the open list goes there while its
+// reads still come from the old file, and commit_list_rewrite renames the new
+// file over the old one, which the open list then is. A stop or a failure
+// before that leaves the old file as it was; close_list abandons a rewrite
+// that was not committed.
+[[nodiscard]] bool begin_list_rewrite();
+// The header and criteria of the old file (bytes 0-263) into the new one.
+[[nodiscard]] bool copy_list_head();
+// False (the old file kept, the list closed) when the new one could not be
+// completed.
+[[nodiscard]] bool commit_list_rewrite();
+bool list_rewrite_active();
+
+// A new list of this name, of no bytes yet, as the open list: written beside
+// any file of that name, which stays until the list is complete.
+[[nodiscard]] bool create_list_file(const std::string& path);
+// Completes a new or rebuilt list: committed, or with no entries and
+// drop_empty_lists on, abandoned and the file of that name erased. True
+// when the list is there; a failed commit says "Disk is full".
+bool close_new_list();
 // Writes a complete empty list into the open list: a new header of the kind
 // (owner db_name, stamp change_counter), ten blank criteria and a count of 0.
 [[nodiscard]] bool start_new_list(ListKind kind);

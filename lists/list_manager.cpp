@@ -29,6 +29,7 @@ Filled fill_new_list(KeyCode kind) {
   if (kind == 'M') {
     if (!start_new_list(ListKind::manual)) {
       report_disk_full();
+      close_list();
       return Filled::done;
     }
     fill_new_manual_list();
@@ -40,6 +41,7 @@ Filled fill_new_list(KeyCode kind) {
   // screen leaves a valid empty list rather than a file of no bytes.
   if (!start_new_list(all == 'Y' ? ListKind::all_addresses : ListKind::by_criteria)) {
     report_disk_full();
+    close_list();
     return Filled::abandoned;
   }
   create_automatic_list(all == 'Y');
@@ -61,8 +63,7 @@ void create_list() {
     help_context = help_screen::create_list;
     const KeyCode kind = ask_yes_no("Which type of LIST do you want to create?", "Automatic (A) or Manual (M)", "AM");
     if (kind == key::esc) {
-      close_list();
-      dos_delete(name);
+      close_list();  // nothing of it was written; a file of that name stays
       return;
     }
     const Filled filled = fill_new_list(kind);

@@ -11,6 +11,7 @@
 #include "lists/list_state.h"
 #include "platform/ascii.h"
 #include "platform/little_endian.h"
+#include "platform/replace_file.h"
 #include "shell/file_names.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -77,7 +78,7 @@ struct MergeOutput {
 
 // The entries of one source not seen before; false when it cannot be opened.
 bool merge_source(const Source& source, uint8_t* seen, MergeOutput& out) {
-  const DosHandle h = dos_open(source.file_name, DosMode::read_write);
+  const DosHandle h = dos_open(source.file_name, DosMode::read);
   if (h == k_no_handle) return false;
   EntryBlock entries;
   const unsigned blocks = (source.count + k_block_entries - 1u) / k_block_entries;
@@ -138,35 +139,31 @@ void merge_lists() {
     return;
   center_text(20, "Merging the 2 lists together ....");
 
+  // The new list is written beside any file of its name, which it replaces
+  // only when complete: a stop, a full disk or a source that cannot be read
+  // leaves that file as it was and no part of the new one.
+  ReplaceFile file;
   MergeOutput out;
-  out.handle = dos_create(target);
-  if (out.handle == k_no_handle) {
+  if (!file.begin(target)) {
     show_error("Cannot create new LIST");
     return;
   }
+  out.handle = file.handle();
   if (!write_empty_manual_list(out.handle)) out.full = true;
   for (const Source* s : {&first, &second}) {
     if (out.full) break;
     if (!merge_source(*s, seen.get(), out)) {
-      out.flush();
-      dos_close(out.handle);
       show_error("Cannot open LIST");
       return;
     }
   }
-  out.flush();
-  dos_close(out.handle);
-  if (out.full) report_disk_full();
-
-  const DosHandle h = dos_open(target, DosMode::read_write);
-  if (h == k_no_handle) {
-    show_error("Cannot open new LIST");
-    return;
-  }
+  const bool flushed = out.flush() && !out.full;
   uint8_t count[2];
   put16(count, out.written);
-  if (!dos_seek(h, k_list_count_offset) || dos_write(h, count, 2) != 2) report_disk_full();
-  dos_close(h);
+  if (!flushed || dos_write_at(out.handle, count, 2, k_list_count_offset) != 2 || !file.commit()) {
+    report_disk_full();
+    return;
+  }
   clear_row(20);
   show_info(format_text("The merge is complete - there are %u addresses in LIST %s", static_cast<unsigned>(out.written),
                         bare_list_name(target).c_str()));

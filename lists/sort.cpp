@@ -10,6 +10,7 @@
 #include "db/address_fields.h"
 #include "platform/ascii.h"
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -197,26 +198,19 @@ private:
 
 // The two work files, closed and removed whatever way the sort ends.
 struct WorkFiles {
-  const char* name[2] = {nullptr, nullptr};
+  WorkFile file[2];
   DosHandle handle[2] = {k_no_handle, k_no_handle};
 
   bool create(const SortJob& job) {
     for (int i = 0; i < 2; ++i) {
-      name[i] = job.work_file[i];
-      handle[i] = dos_create(name[i]);
-      if (handle[i] == k_no_handle) return false;
+      if (!file[i].create(job.work_beside)) return false;
+      handle[i] = file[i].handle();
     }
     return true;
   }
-  ~WorkFiles() {
-    for (int i = 0; i < 2; ++i) {
-      if (handle[i] != k_no_handle) {
-        dos_close(handle[i]);
-        dos_delete(name[i]);
-      }
-    }
-  }
 };
+
+bool begin_output(const SortJob& job) { return !job.begin_output || job.begin_output(job.context); }
 
 // Each run's reader in the merge gets a buffer of this size.
 constexpr size_t k_merge_buffer_bytes = 32 * 1024;
@@ -292,6 +286,10 @@ SortResult sort_in_memory(const SortJob& job, size_t size) {
   build_records(job, 1, job.count, run);
   // The only run: there is nothing left to stop.
   if (job.stop) job.stop(job.context);
+  if (!begin_output(job)) {
+    result.outcome = SortOutcome::emit_failed;
+    return result;
+  }
   for (uint32_t i = 0; i < run.count; ++i) {
     const uint16_t address = address_of(run.record(i));
     if (address == 0) continue;
@@ -368,6 +366,10 @@ SortResult sort_on_disk(const SortJob& job, size_t size, uint32_t capacity) {
     result.outcome = SortOutcome::disk_full;
     return result;
   }
+  if (!begin_output(job)) {
+    result.outcome = SortOutcome::emit_failed;
+    return result;
+  }
   WorkReader reader(last, read_buffer.get(), k_transfer_bytes, size, 0, merged);
   while (const uint8_t* r = reader.next()) {
     const uint16_t address = address_of(r);
@@ -378,6 +380,8 @@ SortResult sort_on_disk(const SortJob& job, size_t size, uint32_t capacity) {
     }
     ++result.emitted;
   }
+  // A work file that reads back short would drop entries from the list.
+  if (reader.failed()) result.outcome = SortOutcome::disk_full;
   return result;
 }
 

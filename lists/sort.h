@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "shell/address_form.h"
 
@@ -57,7 +58,12 @@ struct SortJob {
   bool (*stop)(void* context) = nullptr;
   // Shown once the work area is taken, before the first entry is read.
   void (*started)(void* context, bool on_disk) = nullptr;
-  const char* work_file[2] = {"temp0", "temp1"};
+  // Called once every entry has been read, before the first emit (also when
+  // none follows); false ends the sort as emit_failed.
+  bool (*begin_output)(void* context) = nullptr;
+  // A disk sort's two work files go beside this file (a DOS path), under
+  // names of their own: the directory of the list, not the current one.
+  std::string work_beside;
 };
 
 enum class SortOutcome {

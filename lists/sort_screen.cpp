@@ -95,6 +95,10 @@ void fetch_sort_fields(void* context, uint16_t address, AddressForm& form) { lis
 
 bool emit_sorted(void*, uint16_t index, uint16_t address) { return append_list_entry(index, address); }
 
+// Once every entry has been read: the sorted list goes to a new file beside
+// the old one, which stays whole until the new one is complete.
+bool begin_sorted_output(void*) { return begin_list_rewrite() && copy_list_head(); }
+
 bool ask_stop(void* context) {
   const ListSort& sort = list_sort(context);
   return sort.stop != nullptr && sort.stop(sort.watch);
@@ -126,7 +130,8 @@ const char* check_sort_fields(SortFields fields, SortKeys keys) {
     direction = ascii_upcase(direction);
     if (direction != ' ' && direction != 'A' && direction != 'D') return "Invalid direction - use A or D";
     keys[n].code = code;
-    keys[n].direction = direction == 'D' ? 'D' : 'A';
+    // A blank key has no direction: its header byte is "A" whatever was typed.
+    keys[n].direction = direction == 'D' && code != ' ' ? 'D' : 'A';
   }
   if (keys[0].code == ' ') return "Specify at least 1 sort key";
   return nullptr;
@@ -148,23 +153,26 @@ SortResult sort_open_list(const SortKeys keys, bool (*stop)(void* context),
   job.emit = emit_sorted;
   job.stop = ask_stop;
   job.started = tell_started;
+  job.begin_output = begin_sorted_output;
+  job.work_beside = open_list_file.file_name;
   SortResult result;
   if (!sort.source.begin(keys)) {
     result.outcome = SortOutcome::no_area;
     return result;
   }
   result = sort_entries(job);
-  if (result.outcome != SortOutcome::sorted) return result;
-  if (!finish_list_entries(result.emitted)) {
-    result.outcome = SortOutcome::emit_failed;
-    return result;
+  if (result.outcome == SortOutcome::sorted) {
+    // The header of the old file, with the new keys, written last.
+    const bool header_read = read_list_header();
+    for (int i = 0; i < k_sort_keys; ++i) {
+      open_list_file.header.sort_codes[static_cast<size_t>(i)] = keys[i].code;
+      open_list_file.header.sort_directions[static_cast<size_t>(i)] = keys[i].direction;
+    }
+    if (!finish_list_entries(result.emitted) || !header_read || !write_list_header() || !commit_list_rewrite())
+      result.outcome = SortOutcome::emit_failed;
   }
-  read_list_header();
-  for (int i = 0; i < k_sort_keys; ++i) {
-    open_list_file.header.sort_codes[static_cast<size_t>(i)] = keys[i].code;
-    open_list_file.header.sort_directions[static_cast<size_t>(i)] = keys[i].direction;
-  }
-  if (!write_list_header()) result.outcome = SortOutcome::emit_failed;
+  // Whatever did not complete leaves the old file.
+  if (result.outcome != SortOutcome::sorted && list_rewrite_active()) close_list();
   return result;
 }
 

@@ -502,6 +502,8 @@ bool dos_disk_space(const std::string& dir, uint64_t* free_bytes, uint64_t* tota
 
 DosTraffic dos_traffic() { return traffic; }
 
+void dos_kill_point() { maybe_killed_before_write(); }
+
 void reset_dos_file_state() {
   last_error = 0;
   last_open_not_a_file = false;

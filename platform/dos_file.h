@@ -100,6 +100,10 @@ struct DosTraffic {
 };
 DosTraffic dos_traffic();
 
+// Counts as a write for the kill tests (QNB_TEST_KILL_AT_WRITE): a rename
+// that completes a file is a moment a stop can fall on too.
+void dos_kill_point();
+
 // No error recorded, the traffic counts at zero, no limit on the disk's room.
 void reset_dos_file_state();
 

@@ -41,33 +41,53 @@ bool sync_directory(const std::string& dir) {
   return r == 0 || errno == EINVAL || errno == EROFS;
 }
 
+// A new file beside final_path, of a name no other file has: false with the
+// error recorded when none could be made.
+bool create_beside(const std::string& final_path, DosHandle* handle, std::string* path) {
+  static unsigned long counter = 0;
+  const std::string dir = dir_of(final_path);
+  int failure = EEXIST;
+  for (int attempt = 0; attempt < 100 && failure == EEXIST; ++attempt) {
+    char unique[64];
+    std::snprintf(unique, sizeof unique, "%ld-%lu-", static_cast<long>(::getpid()), ++counter);
+    *path = dir + "/" + k_prefix + unique + name_of(final_path);
+    int fd;
+    do {
+      fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      *handle = fd;
+      return true;
+    }
+    failure = errno;
+  }
+  dos_record_errno(failure, *path);
+  path->clear();
+  return false;
+}
+
 }  // namespace
+
+bool WorkFile::create(const std::string& dos_path) {
+  remove();
+  std::string host;
+  if (!dos_host_path(dos_path, &host, true)) return false;
+  return create_beside(host, &handle_, &path_);
+}
+
+void WorkFile::remove() {
+  if (handle_ != k_no_handle) ::close(handle_);
+  handle_ = k_no_handle;
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+}
 
 ReplaceFile::~ReplaceFile() { abandon(); }
 
 bool ReplaceFile::begin(const std::string& dos_path) {
   abandon();
   if (!dos_host_path(dos_path, &final_path_, true)) return false;
-  static unsigned long counter = 0;
-  const std::string dir = dir_of(final_path_);
-  int failure = EEXIST;
-  for (int attempt = 0; attempt < 100 && failure == EEXIST; ++attempt) {
-    char unique[64];
-    std::snprintf(unique, sizeof unique, "%ld-%lu-", static_cast<long>(::getpid()), ++counter);
-    temp_path_ = dir + "/" + k_prefix + unique + name_of(final_path_);
-    int fd;
-    do {
-      fd = ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-      handle_ = fd;
-      return true;
-    }
-    failure = errno;
-  }
-  dos_record_errno(failure, temp_path_);
-  temp_path_.clear();
-  return false;
+  return create_beside(final_path_, &handle_, &temp_path_);
 }
 
 bool ReplaceFile::write(const void* data, size_t count) {
@@ -92,6 +112,7 @@ bool ReplaceFile::commit() {
   }
   ::close(handle_);
   handle_ = k_no_handle;
+  dos_kill_point();
   if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
     dos_record_errno(errno, final_path_);
     ::unlink(temp_path_.c_str());
@@ -115,6 +136,11 @@ void ReplaceFile::abandon() {
     ::unlink(temp_path_.c_str());
     temp_path_.clear();
   }
+}
+
+void remove_stale_work_files(const std::string& dos_dir) {
+  std::string host;
+  if (dos_host_path(dos_dir, &host)) remove_stale_replace_files(host);
 }
 
 void remove_stale_replace_files(const std::string& host_dir) {

@@ -37,6 +37,28 @@ class ReplaceFile {
   std::string temp_path_;
 };
 
+// A work file of the program's own in the directory of dos_path (which names
+// the file it serves): created exclusively under a unique hidden name, never
+// an existing file or a symlink's target, and removed when this goes.
+class WorkFile {
+ public:
+  WorkFile() = default;
+  ~WorkFile() { remove(); }
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  // False: dos_error().
+  [[nodiscard]] bool create(const std::string& dos_path);
+  DosHandle handle() const { return handle_; }
+  void remove();
+
+ private:
+  DosHandle handle_ = k_no_handle;
+  std::string path_;
+};
+
 // New files of sessions that were stopped before they finished are named so
 // that this finds them: it removes those in host_dir whose session is gone.
 void remove_stale_replace_files(const std::string& host_dir);
+// The same for a DOS directory ("" is the current one).
+void remove_stale_work_files(const std::string& dos_dir);

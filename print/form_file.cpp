@@ -6,6 +6,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/regular_file.h"
+#include "platform/replace_file.h"
 #include "print/bundled_forms.h"
 #include "print/print_state.h"
 #include "print/stock_form.h"
@@ -193,15 +194,15 @@ bool select_form(const std::string& preset, const char* verb, bool confirm) {
 }
 
 bool save_form() {
-  const DosHandle h = dos_create(current_form.name + ".FRM");
-  if (h == k_no_handle) {
+  // Written beside the old form and renamed over it when complete: a stop or
+  // a full disk leaves the old form, never a cut one.
+  ReplaceFile file;
+  if (!file.begin(current_form.name + ".FRM")) {
     show_error("Cannot open this form");
     return false;
   }
   const std::string bytes = encode_form(current_form);
-  const long put = dos_write(h, bytes.data(), bytes.size());
-  dos_close(h);
-  if (put != static_cast<long>(bytes.size())) {
+  if (!file.write(bytes.data(), bytes.size()) || !file.commit()) {
     report_disk_full();
     return false;
   }

@@ -83,15 +83,14 @@ int ask_new_file_name(const std::string& directory, std::string& target, const s
       return 1;
     }
     // A macro must not depend on what the directory holds, so it replaces.
+    // The old file stays until the new one is complete and takes its place.
     if (macro_active()) {
-      dos_delete(path);
       target = path;
       return 1;
     }
     signal_error();
     if (ask_yes_no(format_text("File %s already exists", up_to_first_dot(path).c_str()),
                    "Do you want to overwrite it (N/y)?", "NY") == 'Y') {
-      dos_delete(path);
       target = path;
       return 1;
     }

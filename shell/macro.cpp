@@ -8,6 +8,7 @@
 
 #include "help/help_contexts.h"
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 #include "shell/field_editor.h"
 #include "shell/file_names.h"
 #include "shell/messages.h"
@@ -26,6 +27,9 @@ constexpr uint8_t k_prompt_mark = 0x10;  // Ctrl-P
 constexpr uint8_t k_end_mark = 0xA4;     // Shift-F9 in 8-bit form
 
 DosHandle macro_file = k_no_handle;
+// A recording is written beside any macro of its name and takes its place
+// only when it ends whole; macro_file is then this file's handle.
+std::unique_ptr<ReplaceFile> recording;
 std::array<uint8_t, k_block> block{};
 long block_valid = 0;  // bytes of the block that the file really held
 uint32_t position = 1;
@@ -70,8 +74,13 @@ void restore_everything(const SavedScreen& s) {
   set_cursor(s.row, s.col);
 }
 
+// A recording not ended whole is abandoned: the old macro stays.
 void close_macro_file() {
-  if (macro_file != k_no_handle) dos_close(macro_file);
+  if (recording) {
+    recording.reset();
+  } else if (macro_file != k_no_handle) {
+    dos_close(macro_file);
+  }
   macro_file = k_no_handle;
 }
 
@@ -285,7 +294,7 @@ void toggle_recording() {
   if (macro_playing) {
     end_playback();
   } else if (macro_recording) {
-    const bool written = write_block(position / k_block + 1);
+    const bool written = write_block(position / k_block + 1) && recording && recording->commit();
     end_recording();
     if (!written) report_disk_full();
   } else if (auto saved = save_everything(); !saved) {
@@ -294,11 +303,12 @@ void toggle_recording() {
     clear_screen();
     std::string path;
     if (ask_file_name(db_dir, path, ".CMD", k_type_new, 12, " the name of the MACRO: ") == 1) {
-      const DosHandle h = dos_create(path);
-      if (h == k_no_handle) {
+      recording = std::make_unique<ReplaceFile>();
+      if (!recording->begin(path)) {
+        recording.reset();
         show_error("Cannot open MACRO");
       } else {
-        macro_file = h;
+        macro_file = recording->handle();
         position = 1;
         block.fill(0);
         block[0] = k_compat_mark;

@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 #include "platform/video.h"
 #include "print/form_manager.h"
 #include "print/print_manager.h"
@@ -147,6 +148,8 @@ int run_qnb(const std::vector<std::string>& words) {
   macro_dialog_busy = false;
   load_settings();
   load_local_settings();
+  // What a stopped session left half written beside QNB.SET.
+  remove_stale_work_files("");
   detect_display();
   start_options = StartOptions{};
   start_options.display_kind = console().display_kind() == k_colour_display ? k_colour_display : 0;

@@ -5,6 +5,7 @@
 
 #include "help/help_contexts.h"
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -219,12 +220,12 @@ void load_settings() {
 }
 
 bool save_settings() {
-  const DosHandle h = dos_create(k_settings_file);
-  if (h == k_no_handle) return false;
+  // Beside the old file, renamed over it when complete: a stop or a full
+  // disk leaves the old settings rather than a cut file read as defaults.
+  ReplaceFile file;
+  if (!file.begin(k_settings_file)) return false;
   const std::string bytes = encode_settings(settings);
-  const bool written = dos_write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-  dos_close(h);
-  // A write that failed leaves the file short: the settings still differ.
+  const bool written = file.write(bytes.data(), bytes.size()) && file.commit();
   if (written) settings_changed = false;
   return written;
 }

@@ -171,8 +171,8 @@ bool write_demo() {
   if (!store_criteria(all)) return fail("cannot write the criteria of ALL.LST");
   const BuildCounts counts =
       select_addresses(compile_selection(ListKind::all_addresses, all.records, false), BuildWatch{});
+  if (counts.selected == 0 || !commit_list_rewrite()) return fail("cannot fill ALL.LST");
   close_list();
-  if (counts.selected == 0) return fail("cannot fill ALL.LST");
   close_database();
   return true;
 }

@@ -38,9 +38,9 @@ bool has_extension(const std::string& path) {
 }
 
 // Asks for the export file until one is created; k_no_handle when the user
-// gave up. With replace, the file is written beside an old one of that name,
-// which stays until the export is complete.
-DosHandle create_export_file(std::string& path, ReplaceFile* replace) {
+// gave up. The file is written beside an old one of that name, which stays
+// until the export is complete; a symlink there is replaced, never followed.
+DosHandle create_export_file(std::string& path, ReplaceFile& replace) {
   for (;;) {
     show_prompt_line("Enter name of EXPORT file you want to create:");
     std::string name = db_dir;
@@ -52,13 +52,10 @@ DosHandle create_export_file(std::string& path, ReplaceFile* replace) {
         signal_error();
         if (ask_yes_no("File already exists", "Do you want to overwrite it (N/y)?", "NY") != 'Y') continue;
       }
-      if (!replace) dos_delete(name);
     }
-    DosHandle h = k_no_handle;
-    if (!name.empty()) h = replace ? (replace->begin(name) ? replace->handle() : k_no_handle) : dos_create(name);
-    if (h != k_no_handle) {
+    if (!name.empty() && replace.begin(name)) {
       path = name;
-      return h;
+      return replace.handle();
     }
     show_error("Cannot create export file");
   }
@@ -82,24 +79,11 @@ void export_addresses() {
     return;
   }
   std::string path;
+  // The file appears only once it is whole: a stop, ESC or a full disk
+  // leaves the old one of that name, or none.
   ReplaceFile replace;
-  const DosHandle out = create_export_file(path, today ? &replace : nullptr);
-  if (out == k_no_handle) return;
-  // A file of today's formats appears only once it is whole; a DOS one is
-  // there, empty, from the start.
-  const auto give_up = [&] {
-    if (today) {
-      replace.abandon();
-    } else {
-      dos_close(out);
-      dos_delete(path);
-    }
-  };
-  if (!open_list(" the LIST you want to export:", ListRequirement::any, true, "", ListAccess::read)) {
-    if (today) replace.abandon();
-    else dos_close(out);
-    return;
-  }
+  if (create_export_file(path, replace) == k_no_handle) return;
+  if (!open_list(" the LIST you want to export:", ListRequirement::any, true, "", ListAccess::read)) return;
   const bool key_file_closed = key_handle != k_no_handle;
   if (key_file_closed) {
     dos_close(key_handle);
@@ -119,14 +103,11 @@ void export_addresses() {
                                    job.layout) != 0;
   }
   if (!laid_out) {
-    give_up();
+    replace.abandon();
   } else {
     const uint16_t count = list_count();
     put_text(5, 16, format_text("Export status:      0 out of %5u addresses exported", static_cast<unsigned>(count)));
-    job.write = [&](const std::string& bytes) {
-      if (today) return replace.write(bytes.data(), bytes.size());
-      return dos_write(out, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-    };
+    job.write = [&](const std::string& bytes) { return replace.write(bytes.data(), bytes.size()); };
     job.after_record = [](uint16_t position, unsigned written) {
       if (written % 10 == 0) show_position(position);
       return check_interrupt("export");
@@ -137,20 +118,15 @@ void export_addresses() {
     const bool started = preamble.empty() || job.write(preamble);
     const ListExportResult result = started ? export_list_records(job) : ListExportResult{0, 0, true};
     show_position(result.reached);
-    if (today) {
-      if (result.write_failed) {
-        report_disk_full();
-        replace.abandon();
-      } else if (!replace.commit()) {
-        show_error("Cannot write the EXPORT file");
-      } else {
-        show_info("Finished exporting list", box_line_for(dos_display_path(path)));
-      }
+    // The DOS formats end with one Ctrl-Z.
+    const char end_of_file = static_cast<char>(k_ctrl_z);
+    const bool written = !result.write_failed && (today || replace.write(&end_of_file, 1));
+    if (!written) {
+      report_disk_full();
+      replace.abandon();
+    } else if (!replace.commit()) {
+      show_error("Cannot write the EXPORT file");
     } else {
-      if (result.write_failed) report_disk_full();
-      const char end_of_file = static_cast<char>(k_ctrl_z);
-      if (dos_write(out, &end_of_file, 1) != 1 && !result.write_failed) report_disk_full();
-      dos_close(out);
       show_info("Finished exporting list", box_line_for(dos_display_path(path)));
     }
   }

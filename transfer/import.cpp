@@ -249,6 +249,8 @@ void run_import() {
   last_import_end = control_record.next_address_number;
   imported = static_cast<unsigned>(last_import_end - last_import_start);
   clear_row(5);
+  // A read error is no end of the file: the rest was never read.
+  if (reader.input.read_failed) show_error("Cannot read IMPORT file");
   show_info(format_text("Imported %u addresses into database", imported));
   dos_close(h);
   std::vector<ImportLogEntry> written;
@@ -284,16 +286,27 @@ void undo_import() {
   show_status("Deleting imported addresses from Database ...");
   // The Address Manager's undo keeps what it held: these deletes are not its.
   const UndoMemory kept = undo_memory;
-  for (uint16_t n = last_import_end; n > last_import_start;) {
+  bool written = true;
+  for (uint16_t n = last_import_end; n > last_import_start && written;) {
     --n;
-    delete_address(n);  // passes over one deleted since
+    // One deleted since is passed over; one that cannot be written stops
+    // the undo, whose remaining addresses stay to be undone again.
+    if (delete_address(n) == AddressResult::disk_full) {
+      written = false;
+      last_import_end = static_cast<uint16_t>(n + 1);
+    }
   }
-  if (control_record.next_address_number == last_import_end)
-    control_record.next_address_number = last_import_start;
-  last_import_end = last_import_start;
+  if (written) {
+    if (control_record.next_address_number == last_import_end)
+      control_record.next_address_number = last_import_start;
+    last_import_end = last_import_start;
+  }
   undo_memory = kept;
-  commit_database();
-  write_control_record();
+  written = commit_database() && written;
   show_status("");
+  if (!written) {
+    report_disk_full();
+    return;
+  }
   show_info("Previous IMPORT undone");
 }

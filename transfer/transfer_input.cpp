@@ -20,6 +20,7 @@ bool fill(TransferInput& in) {
     in.pos = 0;
     if (got <= 0) {
       in.at_end = true;
+      in.read_failed = got < 0;
       in.block.clear();
       // What a file ends in the middle of a sequence with is no letter.
       if (in.utf8 && !in.carry.empty()) {

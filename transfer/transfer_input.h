@@ -19,6 +19,7 @@ struct TransferInput {
   std::vector<uint8_t> block;  // what has been read and not yet taken
   size_t pos = 0;
   bool at_end = false;
+  bool read_failed = false;  // the end came from a read error, not the file's end
   std::string carry;  // the start of a UTF-8 sequence split by a block end
 };
 

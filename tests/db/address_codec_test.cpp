@@ -110,7 +110,7 @@ TEST_F(AddressCodecTest, FetchPresentDeletedNoneAndDamagedLongFields) {
 
   // Deleted, and address 0: both blank; only the status differs.
   current_record.status = k_status_deleted;
-  write_address(current_record, n);
+  EXPECT_TRUE(write_address(current_record, n));
   fetch_address(n, out);
   EXPECT_EQ(std::string(out.data(), 300), std::string(300, ' '));
   EXPECT_EQ(current_record.status, k_status_deleted);

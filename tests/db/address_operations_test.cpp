@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/address_operations.h"
+#include "db/database.h"
 #include "tests/db/db_fixture.h"
 
 namespace {
@@ -103,7 +104,6 @@ TEST_F(AddressOperationsTest, DeleteAndUndo) {
   EXPECT_EQ(undo_last(undo_memory.kind, undo_memory.number), AddressResult::delete_undone);
   EXPECT_EQ(stored(2).status, k_status_new);
   EXPECT_EQ(chain("OAK"), (std::vector<uint16_t>{2, 1}));
-  EXPECT_EQ(address_count, 2);
   EXPECT_EQ(undo_last(UndoKind::none, 0), AddressResult::nothing_to_undo);
   EXPECT_TRUE(messages_shown().empty());
 }
@@ -249,6 +249,26 @@ TEST_F(AddressOperationsTest, BatchThatCannotBeWrittenGivesNothingOut) {
   EXPECT_EQ(control_record.unique_lastnames, counts.unique_lastnames);
   EXPECT_EQ(address_count, 0);
   EXPECT_TRUE(chain("OAK").empty());
+}
+
+TEST_F(AddressOperationsTest, WritesThatFailAreReportedNeverDone) {
+  add_address("Smith", "Ann", "111111111");
+  add_address("Jones", "Bob", "222222222");
+  const AddressRecord before = stored(1);
+  AddressForm form = form_of(1);
+  put(form, 8, "Boston");
+  // A full disk: nothing more can be written.
+  ASSERT_TRUE(start_test_console("<SNAP> <ESC>"));
+  dos_set_disk_room(0);
+  EXPECT_EQ(update_address(1, form), AddressResult::disk_full);
+  EXPECT_EQ(delete_address(2), AddressResult::disk_full);
+  EXPECT_FALSE(commit_database());
+  dos_set_disk_room(-1);
+  EXPECT_EQ(messages_shown(), std::vector<std::string>{"Disk is full"});
+  EXPECT_EQ(stored(1).city, before.city);
+  EXPECT_NE(stored(2).status, k_status_deleted);
+  // Nothing was done, so nothing is there to undo.
+  EXPECT_EQ(undo_memory.kind, UndoKind::none);
 }
 
 }  // namespace

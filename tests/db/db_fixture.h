@@ -49,6 +49,8 @@ protected:
     setenv("QNB_DRIVE_T", dir_.c_str(), 1);
     unsetenv("QNB_SCREEN_ATTRS");
     settings = default_settings();
+    // The files below are this database's: what reopens them by name finds them.
+    db_path = "T:\\MAIL";
     start_options = StartOptions{};
     video_clear(7);
     ASSERT_TRUE(start_test_console());

@@ -28,7 +28,7 @@ protected:
     add_address("Jones", "B", "222222222");
     add_address("smith", "C", "333333333");
     add_address("LEE", "D", "444444444");
-    write_control_record();
+    EXPECT_TRUE(write_control_record());
     close_files();
   }
 
@@ -57,9 +57,9 @@ TEST_F(LastnameCheckTest, IndexAsStoredIsWhole) {
   AddressRecord r;
   ASSERT_TRUE(read_address(r, 4));
   r.status = k_status_deleted;
-  write_address(r, 4);
+  EXPECT_TRUE(write_address(r, 4));
   add_address("", "E", "555555555");
-  write_control_record();
+  EXPECT_TRUE(write_control_record());
   EXPECT_TRUE(lastname_index_whole());
   EXPECT_TRUE(messages_shown().empty());
 }
@@ -128,8 +128,8 @@ TEST_F(LastnameCheckTest, RebuildLeavesBlankNamesAndNamesPastAFullTableWithoutKe
   AddressRecord r;
   ASSERT_TRUE(read_address(r, 5));
   r.next_same_name = 2;  // into JONES's chain
-  write_address(r, 5);
-  write_control_record();
+  EXPECT_TRUE(write_address(r, 5));
+  EXPECT_TRUE(write_control_record());
   EXPECT_FALSE(lastname_index_whole());
   EXPECT_TRUE(rebuild_lastname_index());
   EXPECT_TRUE(lastname_index_whole());
@@ -150,7 +150,7 @@ TEST_F(LastnameCheckTest, ProbesPastTheTableEnd) {
   install(10);
   open_files();
   for (const char* name : {"CC", "CM", "CW"}) add_address(name, "A", "111111111");
-  write_control_record();
+  EXPECT_TRUE(write_control_record());
   ASSERT_EQ(file_bytes("QN2").substr(at_slot(10), 22), slot_bytes("CC", 1));
   ASSERT_EQ(file_bytes("QN2").substr(at_slot(2), 22), slot_bytes("CW", 3));
   EXPECT_TRUE(lastname_index_whole());

@@ -168,7 +168,7 @@ TEST_F(LastnameIndexTest, DamagedChainsEnd) {
   // a points back at b: b -> a -> b -> ...
   AddressRecord r = stored(a);
   r.next_same_name = b;
-  write_address(r, a);
+  EXPECT_TRUE(write_address(r, a));
 
   current_record = stored(b);
   unlink_lastname(9);  // not in the loop: the walk must still end
@@ -179,7 +179,7 @@ TEST_F(LastnameIndexTest, DamagedChainsEnd) {
   // A record naming itself as its successor is taken out for good.
   r = stored(b);
   r.next_same_name = b;
-  write_address(r, b);
+  EXPECT_TRUE(write_address(r, b));
   unlink_lastname(b, true);
   EXPECT_EQ(slot(s), slot_bytes("\x02MITH", b));
 

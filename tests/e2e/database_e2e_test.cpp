@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/db_check.h"
 #include "tests/e2e/db_files.h"
 #include "tests/e2e/run_qnb.h"
 #include "tests/e2e/screen_text.h"
@@ -93,6 +94,39 @@ TEST(DatabaseE2E, RecordingFromSpecialFunctions) {
   EXPECT_EQ(dump_attr(recording, 8, 33), other_item);
   EXPECT_TRUE(has(run.snap(2), 12, "Record Macro"));
   EXPECT_EQ(fs::file_size(dir / "DEMO.CMD"), 256u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string add_keys(const std::string& last, const std::string& street2) {
+  return "<TAB> \"ANN\" <TAB> <TAB> \"" + last + "\" <TAB> \"1 MAIN ST\" <TAB> \"" + street2 +
+         "\" <TAB> <TAB> <TAB> <TAB> \"11111\" <END> ";
+}
+
+TEST(DatabaseE2E, ALowLongFieldCounterIsRaisedForGoodAtOpen) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  QnbOptions options = k_options;
+  options.args = {"MAIL"};
+  const std::string leave = "<ESC> <ESC> <ESC> \"N\" \"Y\" <SPACE>";
+  ASSERT_EQ(run_qnb_in(dir.path, "\"A\" \"A\" " + add_keys("SMITH", "APT 1") + add_keys("JONES", "APT 2") + leave, options)
+                .exit_code,
+            0);
+  // A counter set back, as a crash or an older program may leave it.
+  std::string qn1 = read_text_file(dir / "MAIL.QN1");
+  ASSERT_EQ(qn1[10], 3);
+  qn1[10] = 1;
+  std::ofstream(dir / "MAIL.QN1", std::ios::binary | std::ios::trunc) << qn1;
+  // The path a user takes: open, Address Manager (which reads the control
+  // record again), Add.
+  ASSERT_EQ(run_qnb_in(dir.path, "\"A\" \"A\" " + add_keys("LEE", "REAR") + leave, options).exit_code, 0);
+  const db_check::DbFiles db = db_check::read_database(dir.path);
+  EXPECT_EQ(db_check::long_field(db, 1, 0), "APT 1");
+  EXPECT_EQ(db_check::long_field(db, 2, 0), "APT 2");
+  EXPECT_EQ(db_check::long_field(db, 3, 0), "REAR");
+  EXPECT_EQ(db_check::next_long_field(db), 4u);
 }
 
 }  // namespace

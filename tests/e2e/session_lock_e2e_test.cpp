@@ -100,4 +100,27 @@ TEST(SessionLockE2E, ASessionHoldsTheLockUntilItClosesTheDatabase) {
   EXPECT_TRUE(lock_free(dir / "OTHER.QN1"));
 }
 
+TEST(SessionLockE2E, AReadOnlySessionNeverRebuildsTheIndex) {
+  TempDir dir;
+  write_empty_database(dir.path, "MAIL");
+  ASSERT_EQ(run_qnb_in(dir.path,
+                       "\"A\" \"A\" <TAB> \"ANN\" <TAB> <TAB> \"SMITH\" <END> <ESC> <ESC> <ESC> \"N\" \"Y\" <SPACE>",
+                       named("MAIL"))
+                .exit_code,
+            0);
+  // The key file as another session's import may have it for a moment:
+  // SMITH not yet linked.
+  std::string empty_keys;
+  for (int slot = 0; slot < 10; ++slot) empty_keys += std::string(1, '\0') + std::string(19, ' ') + std::string(2, '\0');
+  ASSERT_NE(read_text_file(dir / "MAIL.QN2"), empty_keys);
+  std::ofstream(dir / "MAIL.QN2", std::ios::binary | std::ios::trunc) << empty_keys;
+  const std::string qn1 = read_text_file(dir / "MAIL.QN1");
+  const OtherSession other(dir / "MAIL.QN1");
+  ASSERT_GE(other.fd, 0);
+  const QnbRun run = run_qnb_in(dir.path, "\"Y\" <SNAP> <SPACE>" + std::string(k_leave), named("MAIL"));
+  EXPECT_EQ(box_text(run.snap(1)), "Lastname keys are damaged and cannot be rebuilt (read only)");
+  EXPECT_EQ(read_text_file(dir / "MAIL.QN2"), empty_keys);
+  EXPECT_EQ(read_text_file(dir / "MAIL.QN1"), qn1);
+}
+
 }  // namespace

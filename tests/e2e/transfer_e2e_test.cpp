@@ -429,7 +429,7 @@ TEST(TransferE2E, ExportFileNamesAndWaysOut) {
       " \"E\" \"ADDR.TXT\" <RET> \"A\" <RET> \"N\" <SPACE>"
       // An existing file: N asks for the name again, Y overwrites it.
       " \"E\" \"ADDR.TXT\" <RET> <SNAP> \"N\" <SNAP> <C-C> \"ADDR.TXT\" <RET> \"Y\" <ESC>"
-      // ESC at the list leaves the empty file; ESC in the layout leaves none.
+      // ESC at the list or in the layout leaves no file, and an old one as it was.
       " \"E\" \"NOLIST\" <RET> <ESC> \"E\" \"NOLAYOUT\" <RET> <RET> <ESC>" +
       std::string(k_quit);
   const QnbRun run = run_qnb_in(dir.path, keys, k_options);
@@ -438,10 +438,11 @@ TEST(TransferE2E, ExportFileNamesAndWaysOut) {
   EXPECT_EQ(read_bytes(dir / "DATA" / "CUSTOMER.DAT"), "\x1a");  // the empty list
   EXPECT_EQ(box_text(run.snap(2)), "File already exists");
   EXPECT_NE(row(run.snap(3), 24).find("Enter name of EXPORT file you want to create:"), std::string::npos);
-  EXPECT_EQ(read_bytes(dir / "ADDR.TXT"), "");
-  EXPECT_TRUE(fs::exists(dir / "NOLIST.DAT"));
-  EXPECT_EQ(read_bytes(dir / "NOLIST.DAT"), "");
+  EXPECT_EQ(read_bytes(dir / "ADDR.TXT").substr(0, 13), "\"Mr\",\"John\",\"");
+  EXPECT_FALSE(fs::exists(dir / "NOLIST.DAT"));
   EXPECT_FALSE(fs::exists(dir / "NOLAYOUT.DAT"));
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_NE(e.path().filename().string().rfind(".qnb-", 0), 0u) << e.path();
 }
 
 TEST(TransferE2E, Utf8FileImportedThenExportedAsUtf8) {

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unlink_lastname(n, true);
     pack_address(form);
     current_record.key_slot = link_lastname(lastname_text.data(), n);
-    write_address(current_record, n);
+    (void)write_address(current_record, n);  // a hostile file may refuse it; the walk goes on
   }
   close_database();
   return 0;

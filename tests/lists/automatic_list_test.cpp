@@ -47,8 +47,9 @@ protected:
     EXPECT_TRUE(start_test_console(keys));
     EXPECT_TRUE(create_list_file("T:\\NEW.LST"));
     EXPECT_TRUE(start_new_list(checked.kind));
-    store_criteria(checked);
+    EXPECT_TRUE(store_criteria(checked));
     build_list(checked, false);
+    EXPECT_TRUE(commit_list_rewrite());
     close_list();
     EXPECT_TRUE(start_test_console(""));
     EXPECT_TRUE(open_list("", ListRequirement::automatic, false, "T:\\NEW.LST"));
@@ -76,15 +77,16 @@ TEST_F(AutomaticListTest, NoticeTexts) {
   ASSERT_TRUE(start_test_console("<SNAP> <SPACE>"));
   ASSERT_TRUE(create_list_file("T:\\N.LST"));
   const CheckedCriteria some = checked_of({row('#', 5, "6", '&'), row('L', 6, "NAME1", 'E')});
-  store_criteria(some);
+  EXPECT_TRUE(store_criteria(some));
   EXPECT_EQ(build_list(some, false), 3);
   EXPECT_EQ(messages_shown().at(0), "The LIST has been created with     3 out of     8 addresses");
 
   ASSERT_TRUE(start_test_console("<SNAP> <ESC>"));
   const CheckedCriteria none = checked_of({row('L', 1, "NOBODY")});
-  store_criteria(none);
+  EXPECT_TRUE(store_criteria(none));
   EXPECT_EQ(build_list(none, true), 0);
   EXPECT_EQ(messages_shown().at(0), "No addresses have been found for the LIST");
+  EXPECT_TRUE(commit_list_rewrite());
   close_list();
   EXPECT_EQ(list_file_bytes("N").substr(264, 2), list_bytes::le16(0));
 }
@@ -106,7 +108,7 @@ TEST_F(AutomaticListTest, LongFieldsAreReadFromTheLongFieldFile) {
     street2.copy(form.data() + k_address_field[6].offset, street2.size());
     add_form(form);
   }
-  write_control_record();
+  EXPECT_TRUE(write_control_record());
   std::vector<unsigned> expected;
   for (unsigned i = 3; i <= 30; i += 3) expected.push_back(i);
   EXPECT_EQ(build(checked_of({row('2', 1, "SUITE*")}), "<SNAP> <SPACE>"), expected);
@@ -119,8 +121,9 @@ TEST_F(AutomaticListTest, CountersEvery21stAddressAndStoppingKeepsWhatWasSelecte
   ASSERT_TRUE(start_test_console("~<ESC> <SNAP> \"N\" <SNAP> <SPACE>"));
   ASSERT_TRUE(create_list_file("T:\\STOP.LST"));
   const CheckedCriteria all = checked_of({});
-  store_criteria(all);
+  EXPECT_TRUE(store_criteria(all));
   EXPECT_EQ(build_list(all, false), 100);
+  EXPECT_TRUE(commit_list_rewrite());
   close_list();
   const std::vector<ScreenDump> dumps = parse_dumps(headless_dumps());
   ASSERT_GE(dumps.size(), 2u);
@@ -143,7 +146,8 @@ TEST_F(AutomaticListTest, AFailedBlockWriteStopsTheBuildWithoutCountingTheLostBl
   close_list();
   EXPECT_EQ(counts.selected, 0);
   EXPECT_EQ(counts.examined, 256u);  // stopped at the first full block
-  EXPECT_EQ(messages_shown(), (std::vector<std::string>{"Disk is full", "Disk is full"}));
+  // Once: the count is not written after the build stopped.
+  EXPECT_EQ(messages_shown(), (std::vector<std::string>{"Disk is full"}));
   EXPECT_EQ(list_file_bytes("FULL"), list_of(0, {}));
 }
 

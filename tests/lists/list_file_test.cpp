@@ -2,10 +2,13 @@
 // damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "db/record_io.h"
+#include "lists/list_check.h"
 #include "lists/list_file.h"
 #include "lists/list_state.h"
 #include "shell/shell_state.h"
@@ -57,6 +60,21 @@ TEST_F(ListFileTest, AMissingFileCannotBeOpened) {
   ASSERT_TRUE(start_test_console());
   EXPECT_FALSE(open_list(" the LIST you want to display:", ListRequirement::any, false, "T:\\NONE.LST"));
   EXPECT_EQ(messages_shown().at(0), "Cannot open LIST");
+}
+
+TEST_F(ListFileTest, AListThatRefusesWritingIsStillOfferedAndRead) {
+  add_people(2);
+  write_list("RO", list_of(255, {2, 1}));
+  std::filesystem::permissions(list_path("RO"), std::filesystem::perms::owner_read);
+  if (std::ofstream(list_path("RO"), std::ios::app)) GTEST_SKIP() << "permissions do not bind this user";
+  EXPECT_TRUE(list_belongs_to_database("T:\\RO.LST"));
+  ASSERT_TRUE(start_test_console("<SNAP> <ESC>"));
+  ASSERT_TRUE(open_list("", ListRequirement::any, true, "T:\\RO.LST", ListAccess::read));
+  EXPECT_TRUE(open_list_file.read_only);
+  EXPECT_EQ(list_write_refusal(), std::string(k_list_read_only));
+  uint16_t p = 1;
+  EXPECT_EQ(list_address_at(p, 1), 2);
+  close_list();
 }
 
 TEST_F(ListFileTest, OpeningReadsCountAndFirstBlockAndNamesTheList) {
@@ -148,6 +166,7 @@ TEST_F(ListFileTest, AppendedEntriesGoOutInWholeBlocks) {
       ASSERT_TRUE(append_list_entry(static_cast<uint16_t>(i), static_cast<uint16_t>(numbers.back())));
     }
     ASSERT_TRUE(finish_list_entries(static_cast<uint16_t>(count)));
+    ASSERT_TRUE(commit_list_rewrite());
     close_list();
     // 256 entries fill exactly one block; the 257th starts block 1 at 778,
     // the rest of which is holes.

@@ -36,7 +36,7 @@ protected:
   // Addresses 1..count with last names Name1, Name2, ...
   void add_people(int count) {
     for (int i = 1; i <= count; ++i) add_address(("Name" + std::to_string(i)).c_str(), "Person", "12345");
-    write_control_record();
+    EXPECT_TRUE(write_control_record());
   }
 
   std::filesystem::path list_path(const std::string& name) const { return dir_ / (name + ".LST"); }

@@ -18,8 +18,9 @@ protected:
   void SetUp() override {
     ListTest::SetUp();
     old_dir_ = std::filesystem::current_path();
-    // The work files go to the current directory.
-    std::filesystem::current_path(dir_);
+    // The work files go beside the list, not to the current directory.
+    std::filesystem::create_directory(dir_ / "CWD");
+    std::filesystem::current_path(dir_ / "CWD");
   }
   void TearDown() override {
     dos_set_disk_room(-1);
@@ -36,7 +37,13 @@ protected:
     return r;
   }
 
-  bool work_files_left() const { return std::filesystem::exists(dir_ / "TEMP0") || std::filesystem::exists(dir_ / "TEMP1"); }
+  // Any file of the program's own beside the list, or anything at all in
+  // the current directory.
+  bool work_files_left() const {
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind(".qnb-", 0) == 0) return true;
+    return !std::filesystem::is_empty(dir_ / "CWD");
+  }
 
   std::filesystem::path old_dir_;
 };
@@ -59,7 +66,7 @@ TEST_F(SortListTest, DeletedAddressesFirstAscendingAndNumbersPastTheDatabaseDrop
   add_people(3);
   read_address(current_record, 1);
   current_record.status = k_status_deleted;
-  write_address(current_record, 1);
+  EXPECT_TRUE(write_address(current_record, 1));
   struct Case {
     const char* directions;
     std::vector<unsigned> want;
@@ -74,8 +81,10 @@ TEST_F(SortListTest, DeletedAddressesFirstAscendingAndNumbersPastTheDatabaseDrop
   // Holes only: an empty list.
   write_list("C", list_of(255, {0, 0, 0}));
   EXPECT_EQ(sort("C", "Z   ", "AAAA").emitted, 0);
+  // The file is written afresh: nothing of the old block is left past the count.
   EXPECT_EQ(list_file_bytes("C"), list_bytes::header(255, "MAIL", 0, "Z   ", "AAAA") + list_bytes::blank_criteria() +
-                                      list_bytes::entries({}, false) + std::string(512, '\0'));
+                                      list_bytes::entries({}, false));
+  EXPECT_FALSE(work_files_left());
 }
 
 TEST_F(SortListTest, FailingWorkFilesLeaveTheListAsItWas) {
@@ -92,10 +101,12 @@ TEST_F(SortListTest, FailingWorkFilesLeaveTheListAsItWas) {
   EXPECT_EQ(list_file_bytes("D"), before);
   EXPECT_FALSE(work_files_left());
 
-  std::filesystem::create_directory(dir_ / "TEMP0");
-  EXPECT_EQ(sort("D", "L   ", "AAAA").outcome, SortOutcome::disk_full);
+  // Room for both work files but not for the sorted list: the old one stays.
+  dos_set_disk_room(2 * 17 * 2000 + 300);
+  EXPECT_EQ(sort("D", "L   ", "AAAA").outcome, SortOutcome::emit_failed);
+  dos_set_disk_room(-1);
   EXPECT_EQ(list_file_bytes("D"), before);
-  std::filesystem::remove(dir_ / "TEMP0");
+  EXPECT_FALSE(work_files_left());
 
   EXPECT_EQ(sort("D", "L   ", "AAAA").outcome, SortOutcome::sorted);
   EXPECT_FALSE(work_files_left());
@@ -103,6 +114,21 @@ TEST_F(SortListTest, FailingWorkFilesLeaveTheListAsItWas) {
   for (unsigned n = 1; n <= 5; ++n) want.insert(want.end(), 400, n);
   EXPECT_EQ(list_file_bytes("D"),
             list_bytes::header(255, "MAIL", 0, "L   ", "AAAA") + list_bytes::blank_criteria() + list_bytes::entries(want));
+}
+
+TEST_F(SortListTest, ADiskSortNeedsNoCurrentDirectory) {
+  // The work files go beside the list: a current directory that cannot be
+  // written (here one that is gone) does not matter.
+  add_people(5);
+  std::vector<unsigned> entries;
+  for (unsigned i = 0; i < 2000; ++i) entries.push_back(5 - i % 5);
+  write_list("E", list_of(255, entries));
+  std::filesystem::remove(dir_ / "CWD");
+  const SortResult r = sort("E", "L   ", "AAAA");
+  std::filesystem::create_directory(dir_ / "CWD");
+  EXPECT_EQ(r.outcome, SortOutcome::sorted);
+  EXPECT_TRUE(r.on_disk);
+  EXPECT_FALSE(work_files_left());
 }
 
 TEST(SortFieldsTest, ChecksAndMessages) {
@@ -115,6 +141,8 @@ TEST(SortFieldsTest, ChecksAndMessages) {
   const Case cases[] = {
       {"l zd    ", nullptr, "LZ  ", "ADAA"},
       {"LA  F   ", nullptr, "L F ", "AAAA"},
+      // A "D" beside a blank key: the header's byte must say "A".
+      {"LD DZD  ", nullptr, "L Z ", "DADA"},
       {"        ", "Specify at least 1 sort key", "", ""},
       {"9A      ", "Invalid field code", "", ""},
       {"L #     ", "Invalid field code", "", ""},

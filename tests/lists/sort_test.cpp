@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -352,12 +353,32 @@ TEST_F(SortTest, FullDiskAndMissingWorkFilesLeaveNothingEmitted) {
     EXPECT_TRUE(files_left().empty()) << room;
   }
 
-  // A directory of the second work file's name: it cannot be created.
-  std::filesystem::create_directory(dir_ / "TEMP1");
-  const SortResult r = sort_entries(job_for("L", "A"));
+  // Beside a file in a directory that does not exist: no work file can be made.
+  SortJob nowhere = job_for("L", "A");
+  nowhere.work_beside = "NOWHERE\\LIST.LST";
+  const SortResult r = sort_entries(nowhere);
   EXPECT_EQ(r.outcome, SortOutcome::disk_full);
   EXPECT_TRUE(emitted.empty());
-  EXPECT_EQ(files_left(), std::vector<std::string>{"TEMP1"});
+  EXPECT_TRUE(files_left().empty());
+}
+
+TEST_F(SortTest, WorkFilesNeverMeetAUsersFilesOrFollowASymlink) {
+  random_list(2000, 3);
+  { std::ofstream(dir_ / "TEMP0") << "mine"; }
+  std::filesystem::create_symlink(dir_ / "target", dir_ / "TEMP1");
+  std::filesystem::create_symlink(dir_ / "target", dir_ / ".qnb-link");
+  const SortResult r = sort_entries(job_for("L", "A"));
+  EXPECT_EQ(r.outcome, SortOutcome::sorted);
+  EXPECT_TRUE(r.on_disk);
+  EXPECT_EQ(emitted.size(), static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](uint16_t e) { return e != 0; })));
+  std::vector<std::string> left = files_left();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".qnb-link", "TEMP0", "TEMP1"}));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "target"));
+  std::ifstream in(dir_ / "TEMP0");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "mine");
 }
 
 TEST_F(SortTest, AFailedWriteBackStops) {

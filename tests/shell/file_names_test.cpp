@@ -255,7 +255,8 @@ TEST_F(FileNamesTest, NewFileNameAndTheOverwriteQuestion) {
   ASSERT_TRUE(start_headless("\"mail\" <RET> \"y\""));
   EXPECT_EQ(ask_file_name("D:\\", target, ".LST", k_type_new, 12, prompt), 1);
   EXPECT_EQ(target, "D:\\MAIL.LST");
-  EXPECT_FALSE(fs::exists(dir / "MAIL.LST"));
+  // Kept until the caller's new file is complete and takes its place.
+  EXPECT_TRUE(fs::exists(dir / "MAIL.LST"));
 
   // ESC, an empty name and one behind a blank give up.
   for (const char* keys : {"<ESC>", "<RET>", "<SPACE> \"mail\" <RET>"}) {
@@ -276,7 +277,7 @@ TEST_F(FileNamesTest, WhileRecordingNamesAreTypedAndFilesReplaced) {
   ASSERT_TRUE(macro_recording);
   EXPECT_EQ(ask_file_name("D:\\", target, ".LST", k_type_new, 12, " the name of the LIST you wish to create:"), 1);
   EXPECT_EQ(target, "D:\\MAIL.LST");
-  EXPECT_FALSE(fs::exists(dir / "MAIL.LST"));  // replaced without a question
+  EXPECT_TRUE(fs::exists(dir / "MAIL.LST"));  // to be replaced, without a question
 
   entry_modified = false;
   EXPECT_EQ(pick_file("D:\\", ".frm", target, " the FORM"), 1);

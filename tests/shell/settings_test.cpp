@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dos_file.h"
 #include "platform/video.h"
 #include "shell/screen.h"
 #include "shell/shell_state.h"
@@ -236,6 +237,20 @@ TEST_F(SettingsTest, SaveFailureKeepsTheChange) {
   settings_changed = true;
   EXPECT_FALSE(save_settings());
   EXPECT_TRUE(settings_changed);
+}
+
+TEST_F(SettingsTest, AFullDiskKeepsTheOldFileWhole) {
+  settings.db_path = "C:\\DATA\\MAIL";
+  ASSERT_TRUE(save_settings());
+  const std::string before = read_file(dir / "QNB.SET");
+  settings.db_path = "C:\\OTHER";
+  settings_changed = true;
+  dos_set_disk_room(100);  // part of the file fits
+  EXPECT_FALSE(save_settings());
+  dos_set_disk_room(-1);
+  EXPECT_TRUE(settings_changed);
+  EXPECT_EQ(read_file(dir / "QNB.SET"), before);
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "QNB.SET");
 }
 
 TEST_F(SettingsTest, ApplyColours) {
