@@ -79,13 +79,13 @@ bool field_blank(const AddressForm& form, int field) {
   return true;
 }
 
-std::string trim_right(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
 // Puts text into an empty field; false when something of it is lost.
-bool put(AddressForm& form, int field, const std::string& text) {
+bool put(AddressForm& form, int field, std::string_view text) {
   if (text.empty()) return true;
   if (!field_blank(form, field)) return false;
   const size_t width = static_cast<size_t>(k_address_field[field].width);
@@ -93,16 +93,14 @@ bool put(AddressForm& form, int field, const std::string& text) {
   return text.size() <= width;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-      continue;
-    }
-    lines.back() += c;
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
   while (lines.size() > 1 && trim_right(lines.back()).empty()) lines.pop_back();
   return lines;
@@ -110,13 +108,13 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 // A street or the comments: the lines go to the first empty line of the
 // group at or after the target, and on from there.
-bool put_lines(AddressForm& form, int target, int last, const std::string& text) {
+bool put_lines(AddressForm& form, int target, int last, std::string_view text) {
   int start = target;
   while (start <= last && !field_blank(form, start)) ++start;
   bool whole = true;
-  const std::vector<std::string> lines = split_lines(text);
+  const std::vector<std::string_view> lines = split_lines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = trim_right(lines[i]);
+    const std::string_view line = trim_right(lines[i]);
     if (line.empty()) continue;
     const int field = start + static_cast<int>(i);
     if (field > last) {
@@ -135,8 +133,8 @@ bool all_digits(std::string_view s) {
 // 12345-6789, 12345 6789 and 123456789 fill zip and extension; so does any
 // value with one hyphen and at most 5 and 4 characters around it, which is
 // how export writes a zip with its extension.
-bool put_zip(AddressForm& form, const std::string& text) {
-  std::string zip = text, extension;
+bool put_zip(AddressForm& form, std::string_view text) {
+  std::string_view zip = text, extension;
   const size_t hyphen = text.find('-');
   if (hyphen != std::string::npos && text.find('-', hyphen + 1) == std::string::npos && hyphen <= 5 &&
       text.size() - hyphen - 1 <= 4) {
@@ -156,12 +154,12 @@ bool put_zip(AddressForm& form, const std::string& text) {
 
 // A US number: 555-123-4567 as its three parts (as export writes them, each
 // kept as it is), else its digits, without a leading 1, as 3-3-4 or 3-4.
-bool put_phone(AddressForm& form, const std::string& value) {
-  std::string text = value;
+bool put_phone(AddressForm& form, std::string_view value) {
+  std::string_view text = value;
   bool whole = true;
   const size_t more = text.find(" ::: ");  // several numbers in one column
   if (more != std::string::npos) {
-    text.erase(more);
+    text = text.substr(0, more);
     whole = false;
   }
   if (!field_blank(form, k_area) || !field_blank(form, k_exchange) || !field_blank(form, k_number)) return false;
@@ -195,10 +193,10 @@ bool put_phone(AddressForm& form, const std::string& value) {
 }
 
 // "John Q. Public": the first word, the initial of a middle one, the last.
-bool put_full_name(AddressForm& form, const std::string& text) {
+bool put_full_name(AddressForm& form, std::string_view text) {
   std::vector<std::string> words;
   std::string word;
-  for (char c : text + " ") {
+  for (char c : std::string(text) + " ") {
     if (c == ' ' || c == '\t') {
       if (!word.empty()) words.push_back(word);
       word.clear();
@@ -218,7 +216,7 @@ bool put_full_name(AddressForm& form, const std::string& text) {
 }
 
 // Line breaks in a value for a one-line field read as blanks.
-std::string one_line(const std::string& text) {
+std::string one_line(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -265,6 +263,7 @@ void map_row(const std::vector<std::string>& values, const std::vector<int>& map
              std::vector<CutValue>& cuts) {
   form = blank_form();
   std::vector<size_t> full_names;
+  std::string converted, flat;
   for (size_t c = 0; c < values.size() && c < map.size(); ++c) {
     const int t = map[c];
     if (t == k_target_skip || values[c].empty()) continue;
@@ -272,21 +271,31 @@ void map_row(const std::vector<std::string>& values, const std::vector<int>& map
       full_names.push_back(c);
       continue;
     }
-    const std::string text = trim_right(utf8_to_cp437_letters(values[c]));
+    // ASCII, as most text is, needs no copy.
+    std::string_view text = values[c];
+    if (!std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<uint8_t>(ch) < 0x80; })) {
+      converted = utf8_to_cp437_letters(text);
+      text = converted;
+    }
+    text = trim_right(text);
     if (text.empty()) continue;
     bool whole;
     if (t >= k_street_first && t <= k_street_last) whole = put_lines(form, t, k_street_last, text);
     else if (t >= k_comment_first && t <= k_comment_last) whole = put_lines(form, t, k_comment_last, text);
     else if (t == k_zip) whole = put_zip(form, text);
     else if (t == k_target_phone) whole = put_phone(form, text);
-    else whole = put(form, t, trim_right(one_line(text)));
+    else if (text.find_first_of("\r\n") == std::string_view::npos) whole = put(form, t, text);
+    else {
+      flat = one_line(text);
+      whole = put(form, t, trim_right(flat));
+    }
     if (!whole) cuts.push_back({c, values[c]});
   }
   // A full name is what a row without a first and a last name has instead.
   for (size_t c : full_names) {
     if (!field_blank(form, k_first_name) || !field_blank(form, k_last_name)) break;
-    const std::string text = trim_right(one_line(utf8_to_cp437_letters(values[c])));
-    if (!put_full_name(form, text)) cuts.push_back({c, values[c]});
+    flat = one_line(utf8_to_cp437_letters(values[c]));
+    if (!put_full_name(form, trim_right(flat))) cuts.push_back({c, values[c]});
   }
 }
 

@@ -1,6 +1,7 @@
 // The RFC 4180 reader and the field writer of comma-separated files.
 #include "transfer/csv_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -55,7 +56,18 @@ void start_csv(CsvReader& r, TransferInput& in, char delimiter) {
 
 CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
   TransferInput& in = *r.input;
-  fields.clear();
+  // The strings of the last row are reused: a file's rows are alike.
+  size_t used = 0;
+  const auto next_field = [&]() -> std::string& {
+    if (used == fields.size()) fields.emplace_back();
+    else fields[used].clear();
+    return fields[used++];
+  };
+  const auto done = [&](CsvStatus st) {
+    fields.resize(st == CsvStatus::row ? used : 0);
+    return st;
+  };
+  std::string* field = nullptr;
   // Empty lines between records, and the Ctrl-Z a DOS program ends a file with.
   for (;;) {
     const int c = input_peek(in);
@@ -66,44 +78,58 @@ CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
     }
     if (c == 0x1A) {
       input_get(in);
-      if (input_peek(in) < 0) return CsvStatus::end;
+      if (input_peek(in) < 0) return done(CsvStatus::end);
       // A Ctrl-Z inside the text is a byte of it.
-      fields.emplace_back(1, '\x1A');
+      field = &next_field();
+      *field = '\x1A';
       break;
     }
-    if (c < 0) return CsvStatus::end;
-    fields.emplace_back();
+    if (c < 0) return done(CsvStatus::end);
+    field = &next_field();
     break;
   }
   r.record_line = r.line;
-  size_t bytes = fields.back().size();
+  size_t bytes = field->size();
   bool quoted = false;
-  bool at_start = fields.back().empty();
+  bool at_start = field->empty();
+  const uint8_t delimiter = static_cast<uint8_t>(r.delimiter);
   for (;;) {
+    // Plain text up to the next byte that means something, in one piece.
+    if (!at_start && in.pos < in.block.size()) {
+      const uint8_t* p = in.block.data() + in.pos;
+      const size_t room = std::min(in.block.size() - in.pos, k_max_csv_record - std::min(bytes, k_max_csv_record));
+      size_t k = 0;
+      if (quoted)
+        while (k < room && p[k] != k_quote && p[k] != k_cr && p[k] != k_lf) ++k;
+      else
+        while (k < room && p[k] != delimiter && p[k] != k_cr && p[k] != k_lf) ++k;
+      field->append(reinterpret_cast<const char*>(p), k);
+      in.pos += k;
+      bytes += k;
+    }
     const int c = input_get(in);
     if (c < 0) {
       if (quoted) {
         r.error = line_message(r.record_line, "a quote that is never closed");
-        return CsvStatus::error;
+        return done(CsvStatus::error);
       }
-      return CsvStatus::row;
+      return done(CsvStatus::row);
     }
     if (++bytes > k_max_csv_record) {
       r.error = line_message(r.record_line, "a record longer than 1,000,000 bytes");
-      return CsvStatus::error;
+      return done(CsvStatus::error);
     }
-    std::string& field = fields.back();
     if (quoted) {
       if (c == k_quote) {
         if (input_peek(in) == k_quote) {
           input_get(in);
-          field += '"';
+          *field += '"';
         } else {
           quoted = false;  // text after the closing quote still belongs to the field
         }
       } else {
         if (c == k_lf || (c == k_cr && input_peek(in) != k_lf)) ++r.line;
-        field += static_cast<char>(c);
+        *field += static_cast<char>(c);
       }
       continue;
     }
@@ -114,19 +140,19 @@ CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
     }
     if (c == k_cr || c == k_lf) {
       take_line_end(r, c);
-      return CsvStatus::row;
+      return done(CsvStatus::row);
     }
     if (c == r.delimiter) {
-      if (fields.size() >= k_max_csv_columns) {
+      if (used >= k_max_csv_columns) {
         r.error = line_message(r.record_line, "more than 1,000 columns");
-        return CsvStatus::error;
+        return done(CsvStatus::error);
       }
-      fields.emplace_back();
+      field = &next_field();
       at_start = true;
       continue;
     }
     at_start = false;
-    field += static_cast<char>(c);
+    *field += static_cast<char>(c);
   }
 }
 

@@ -1,30 +1,48 @@
 // Looking a comma or vCard file over, and reading it row by row.
 #include "transfer/row_import.h"
 
+#include <cstring>
+#include <memory>
+
 #include "transfer/charset.h"
 
 namespace {
 
 constexpr size_t k_block = 64 * 1024;
 
-// Bytes that tell a file is no text of ours before it is parsed.
-std::string refusal_of_bytes(TransferInput in, bool& utf8) {
-  uint8_t block[k_block];
+// What the bytes of a file say, gathered as the parse reads them, so that
+// the file is read only once before the import.
+struct ByteFacts {
   TextScan scan;
-  size_t n = input_take(in, block, sizeof block);
-  if (n >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF)))
-    return "The IMPORT file is UTF-16: save it as UTF-8";
-  bool any = n > 0;
-  for (; n > 0; n = input_take(in, block, sizeof block)) {
-    for (size_t i = 0; i < n; ++i)
-      if (block[i] == 0) return "The IMPORT file holds NUL bytes: it is no text file";
-    scan_text(scan, block, n, '\n');
-  }
-  finish_scan(scan);
-  if (!any) return "The IMPORT file is empty";
+  uint64_t bytes = 0;
+  bool nul = false;
+  bool utf16 = false;
+};
+
+TransferInput watched(TransferInput in, const std::shared_ptr<ByteFacts>& facts) {
+  in.read_raw = [raw = in.read_raw, facts](uint8_t* out, size_t n) {
+    const long got = raw(out, n);
+    if (got <= 0) return got;
+    const size_t size = static_cast<size_t>(got);
+    if (facts->bytes == 0 && size >= 2 && ((out[0] == 0xFF && out[1] == 0xFE) || (out[0] == 0xFE && out[1] == 0xFF)))
+      facts->utf16 = true;
+    if (std::memchr(out, 0, size)) facts->nul = true;
+    scan_text(facts->scan, out, size, '\n');
+    facts->bytes += size;
+    return got;
+  };
+  return in;
+}
+
+// The refusal the bytes give, if any; else whether the text is UTF-8.
+std::string refusal_of_bytes(ByteFacts& facts, bool& utf8) {
+  finish_scan(facts.scan);
+  if (facts.utf16) return "The IMPORT file is UTF-16: save it as UTF-8";
+  if (facts.nul) return "The IMPORT file holds NUL bytes: it is no text file";
+  if (facts.bytes == 0) return "The IMPORT file is empty";
   // Without high bytes both readings agree; a byte-order mark or valid
   // sequences mean UTF-8, anything else Windows-1252.
-  utf8 = scan.bom || scan.valid_utf8;
+  utf8 = facts.scan.bom || facts.scan.valid_utf8;
   return "";
 }
 
@@ -45,57 +63,66 @@ std::string header_bytes(TransferInput in) {
 
 std::string decoded(const std::string& bytes, bool utf8) { return utf8 ? bytes : windows1252_to_utf8(bytes); }
 
-void decode_row(const std::vector<std::string>& raw, bool utf8, size_t columns, std::vector<std::string>& values) {
-  values.resize(columns);
-  for (size_t i = 0; i < columns; ++i) {
-    if (i >= raw.size()) values[i].clear();
-    else if (utf8) values[i].assign(raw[i]);
-    else values[i] = windows1252_to_utf8(raw[i]);
+void decode_row(std::vector<std::string>& raw, bool utf8, size_t columns, std::vector<std::string>& values) {
+  if (utf8) {
+    // Nothing to convert: the row's strings change places with the last one's.
+    values.swap(raw);
+    values.resize(columns);
+    return;
   }
+  values.resize(columns);
+  for (size_t i = 0; i < columns; ++i) values[i] = i < raw.size() ? windows1252_to_utf8(raw[i]) : std::string();
 }
 
 }  // namespace
 
 RowSurvey survey_rows(RowFormat format, const std::function<TransferInput()>& rewind) {
   RowSurvey s;
-  s.error = refusal_of_bytes(rewind(), s.utf8);
-  if (!s.error.empty()) return s;
   // Each rewind starts the one file over: take them one after the other.
   if (format == RowFormat::csv) s.delimiter = csv_delimiter_of(header_bytes(rewind()));
-  TransferInput in = rewind();
-  std::vector<std::string> raw;
+  const auto facts = std::make_shared<ByteFacts>();
+  TransferInput in = watched(rewind(), facts);
+  std::vector<std::string> raw, header, first;
+  std::string error;
   if (format == RowFormat::vcard) {
     VcardReader r;
     start_vcard(r, in);
-    for (;;) {
-      const VcardStatus st = next_vcard(r, raw);
+    for (VcardStatus st; (st = next_vcard(r, raw)) != VcardStatus::end;) {
       if (st == VcardStatus::error) {
-        s.error = r.error;
-        return s;
+        error = r.error;
+        break;
       }
-      if (st == VcardStatus::end) break;
-      if (s.rows++ == 0) s.first_values = raw;
+      if (s.rows++ == 0) first = raw;
     }
+  } else {
+    CsvReader r;
+    start_csv(r, in, s.delimiter);
+    for (bool is_header = true;; is_header = false) {
+      const CsvStatus st = next_csv_row(r, raw);
+      if (st == CsvStatus::end) break;
+      if (st == CsvStatus::error) {
+        error = r.error;
+        break;
+      }
+      if (is_header) header = raw;
+      else if (s.rows++ == 0) first = raw;
+    }
+  }
+  // The bytes after a damaged record still count: a NUL there says more.
+  while (input_skip(in, k_block) > 0) {
+  }
+  s.error = refusal_of_bytes(*facts, s.utf8);
+  if (s.error.empty()) s.error = error;
+  if (!s.error.empty()) return s;
+  if (format == RowFormat::vcard) {
     s.columns.assign(k_vcard_column_name, k_vcard_column_name + k_vcard_columns);
+    s.first_values = first;  // UTF-8 already
     if (s.rows == 0) s.error = "No vCard found in the IMPORT file";
-    return s;
+  } else {
+    for (const std::string& name : header) s.columns.push_back(decoded(name, s.utf8));
+    if (s.columns.empty()) s.error = "The IMPORT file has no header row";
+    decode_row(first, s.utf8, s.columns.size(), s.first_values);
   }
-  CsvReader r;
-  start_csv(r, in, s.delimiter);
-  for (bool header = true;; header = false) {
-    const CsvStatus st = next_csv_row(r, raw);
-    if (st == CsvStatus::error) {
-      s.error = r.error;
-      return s;
-    }
-    if (st == CsvStatus::end) break;
-    if (header) {
-      for (const std::string& name : raw) s.columns.push_back(decoded(name, s.utf8));
-      continue;
-    }
-    if (s.rows++ == 0) decode_row(raw, s.utf8, s.columns.size(), s.first_values);
-  }
-  if (s.columns.empty()) s.error = "The IMPORT file has no header row";
   s.first_values.resize(s.columns.size());
   return s;
 }
