@@ -377,3 +377,34 @@ TEST(TodayFormatsE2E, BlankRecordsOfTheCommaAndMergeFamiliesAddNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TodayFormatsE2E, ReviewDuplicatesAndUndoAsForEveryFormat) {
+  TempDir dir;
+  write_file(dir / "P.CSV",
+             "First Name,Last Name,ZIP\r\nJohn,Smith,62701\r\nMary,Jones,02134\r\nJohn,Smith,62701\r\nAnn,Lee,\r\n");
+  const std::string keys = std::string(k_install) +
+                           "\"T\" \"D\" \"Y\" <SPACE> \"F\" \"L\" \"I\" \"P.CSV\" <RET> <END>"
+                           // John added, Mary skipped, then the rest: John again is a duplicate, refused.
+                           " <SNAP> <F1> <SNAP> <F2> <SNAP> <END> <SNAP> \"N\" <SNAP> <F1> <SNAP> <SPACE>"
+                           " \"U\" \"Y\" <SNAP> <SPACE>" +
+                           std::string(k_quit);
+  const QnbRun run = run_qnb_in(dir.path, keys, k_options);
+  ASSERT_EQ(run.exit_code, 0) << last_screen(run);
+  EXPECT_NE(row(run.snap(1), 3).find("Importing Address #1"), std::string::npos);
+  EXPECT_NE(row(run.snap(1), 7).find("[John"), std::string::npos);
+  EXPECT_NE(row(run.snap(2), 7).find("[Mary"), std::string::npos);
+  EXPECT_NE(row(run.snap(3), 7).find("[John"), std::string::npos);  // the third row
+  EXPECT_EQ(box_text(run.snap(4)), "Detected as a duplicate address");
+  EXPECT_NE(row(run.snap(5), 7).find("[Ann"), std::string::npos);  // review mode again
+  EXPECT_EQ(box_text(run.snap(6)), "Imported 2 addresses into database");
+  EXPECT_EQ(box_text(run.snap(7)), "Previous IMPORT undone");
+  const DbFiles db = read_database(dir.path);
+  EXPECT_EQ(next_address_number(db), 1u);
+  EXPECT_EQ(status(db, 1), 2u);
+  EXPECT_EQ(status(db, 2), 2u);
+  EXPECT_EQ(chains_problem(db), "");
+}
+
+}  // namespace
