@@ -143,4 +143,14 @@ TEST_F(TransferJobTest, ExportsAndImportsBackTheSameAddresses) {
   EXPECT_NE(vcf.find("\r\nX-QUENBY-LISTS: B\r\n"), std::string::npos);
 }
 
+TEST_F(TransferJobTest, NoByteOrderMarkWhenUtf8IsAskedForByName) {
+  add_form(form_with({{4, "Smith"}}));
+  open_list_of({1});
+  setenv("QNB_TRANSFER_CHARSET", "utf-8", 1);
+  const TransferJobResult r = export_today_file("T:\\OUT.CSV", TransferFamily::csv, layout_of({4, 2}));
+  unsetenv("QNB_TRANSFER_CHARSET");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(host_bytes("OUT.CSV"), "Last Name,First Name\r\nSmith,\r\n");
+}
+
 }  // namespace
