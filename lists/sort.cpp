@@ -53,6 +53,20 @@ uint64_t key_prefix(const uint8_t* key, size_t length) {
   return v;
 }
 
+// The key bytes after the first eight, compared eight at a time as numbers
+// and then one by one: <0, 0 or >0 as for memcmp.
+int compare_rest(const uint8_t* a, const uint8_t* b, size_t length) {
+  size_t i = 8;
+  for (; i + 8 <= length; i += 8) {
+    const uint64_t x = key_prefix(a + i, 8);
+    const uint64_t y = key_prefix(b + i, 8);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  for (; i < length; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
 // Where each key in force lies in the form, worked out once for a sort.
 struct KeyPlan {
   int count = 0;
@@ -127,8 +141,7 @@ void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
   for (uint32_t i = 0; i < n; ++i) prefix[i] = key_prefix(area + static_cast<size_t>(i) * size + 2, size - 2);
   std::sort(run.order, run.order + n, [&prefix, area, size](uint32_t a, uint32_t b) {
     if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
-    return size > 10 && std::memcmp(area + static_cast<size_t>(a) * size + 10, area + static_cast<size_t>(b) * size + 10,
-                                    size - 10) < 0;
+    return compare_rest(area + static_cast<size_t>(a) * size + 2, area + static_cast<size_t>(b) * size + 2, size - 2) < 0;
   });
 }
 
@@ -242,7 +255,7 @@ SortOutcome merge_runs(const std::vector<uint32_t>& run_sizes, size_t size, DosH
   // The top is the smallest front; on equal keys the later run.
   auto after = [&](const Front& a, const Front& b) {
     if (a.prefix != b.prefix) return a.prefix > b.prefix;
-    const int c = size > 10 ? std::memcmp(fronts[a.run] + 10, fronts[b.run] + 10, size - 10) : 0;
+    const int c = compare_rest(fronts[a.run] + 2, fronts[b.run] + 2, size - 2);
     return c != 0 ? c > 0 : a.run < b.run;
   };
   size_t live = 0;
