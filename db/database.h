@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "db/db_state.h"
 #include "platform/dos_file.h"
 
 enum class OpenResult { opened, not_opened, escaped };
@@ -12,7 +13,9 @@ enum class OpenResult { opened, not_opened, escaped };
 // With ask, the name is entered on rows 24-25 (or picked); without, db_path
 // as it stands is opened.
 OpenResult open_database(bool ask);
-bool open_database_files();
+// Read only when wanted: nothing is written, no lock is taken, a damaged
+// index is not rebuilt.
+bool open_database_files(AccessMode wanted = AccessMode::read_write);
 // File k (1 address file, 2 key file, 3 long-field file) of db_path, opened
 // in db_access_mode.
 DosHandle open_database_file(int k);

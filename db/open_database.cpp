@@ -116,11 +116,11 @@ OpenResult open_database(bool ask) {
   return db_open ? OpenResult::opened : OpenResult::not_opened;
 }
 
-bool open_database_files() {
+bool open_database_files(AccessMode wanted) {
   // One database at a time: whatever was open is closed, also when this
   // open fails.
   close_database();
-  db_access_mode = AccessMode::read_write;
+  db_access_mode = wanted;
   db_in_use_elsewhere = false;
   address_handle = open_database_file(1);
   // A directory or FIFO in its place would not open read-only either.

@@ -19,22 +19,22 @@ constexpr unsigned k_counter_every = 21;
 void show_counters(unsigned reached, unsigned selected) {
   put_text(15, 28, format_text("%5u", reached));
   put_text(15, 51, format_text("%5u", selected));
-}
-
-// The open list built afresh into a new file, which replaces the old one only
-// when complete: a stop or a failure leaves the list as it was, still out of
-// date (its stamp is in the new file only).
-void rebuild_open_list(const CheckedCriteria& checked) {
-  if (!begin_list_rewrite() || !store_criteria(checked)) {
-    report_disk_full();
-    close_list();
-    return;
-  }
-  build_list(checked, true);
-  close_new_list();
+  report_progress(reached, control_record.next_address_number > 0 ? control_record.next_address_number - 1u : 0u);
 }
 
 }  // namespace
+
+// A stop or a failure leaves the list as it was, still out of date (its
+// stamp is in the new file only).
+bool rebuild_open_list(const CheckedCriteria& checked, BuildCounts* counts) {
+  if (!begin_list_rewrite() || !store_criteria(checked)) {
+    report_disk_full();
+    close_list();
+    return false;
+  }
+  build_list(checked, true, counts);
+  return close_new_list();
+}
 
 bool store_criteria(const CheckedCriteria& checked) {
   const uint8_t reserved = open_list_file.header.reserved;
@@ -103,7 +103,7 @@ BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch
   return counts;
 }
 
-uint16_t build_list(const CheckedCriteria& checked, bool updating) {
+uint16_t build_list(const CheckedCriteria& checked, bool updating, BuildCounts* found) {
   const Selection selection = compile_selection(checked.kind, checked.records, settings.case_sensitive != 0);
   clear_screen();
   center_text(12, format_text("%s AUTOMATIC LIST ....", updating ? "Updating" : "Creating"));
@@ -111,6 +111,7 @@ uint16_t build_list(const CheckedCriteria& checked, bool updating) {
   put_text(15, 28, "0");
   put_text(15, 51, "0");
   const BuildCounts counts = select_addresses(selection, BuildWatch{show_counters, [] { return check_interrupt("select"); }});
+  if (found) *found = counts;
   clear_screen();
   if (counts.write_failed && list_rewrite_active()) {
     close_list();  // the old file stays as it was
@@ -157,10 +158,10 @@ void update_list() {
     return;
   }
   help_context = help_screen::update_list;
-  rebuild_open_list(checked);
+  rebuild_open_list(checked, nullptr);
 }
 
-bool update_list_silently() {
+bool update_list_silently(BuildCounts* counts) {
   CriteriaBuffer rows;
   rows.fill(' ');
   if (open_list_file.header.kind == static_cast<uint8_t>(ListKind::by_criteria)) rows = criteria_rows(stored_criteria());
@@ -170,6 +171,6 @@ bool update_list_silently() {
     close_list();
     return false;
   }
-  rebuild_open_list(checked);
+  rebuild_open_list(checked, counts);
   return true;
 }

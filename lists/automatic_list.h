@@ -35,8 +35,9 @@ BuildCounts select_addresses(const Selection& selection, const BuildWatch& watch
 
 // The same with the build screen and the closing notice; returns the count.
 // The verb is "Creating" or "Updating". A list being written whole is
-// abandoned after a failed write (the old file stays).
-uint16_t build_list(const CheckedCriteria& checked, bool updating);
+// abandoned after a failed write (the old file stays). counts, when given,
+// gets what the build found.
+uint16_t build_list(const CheckedCriteria& checked, bool updating, BuildCounts* counts = nullptr);
 
 // A new automatic list in the open list, just created: all addresses, or the
 // criteria screen first. False when the user left the criteria screen.
@@ -47,4 +48,8 @@ void update_list();
 // The open list built again from its stored criteria, without the screen, then
 // closed (and erased when it came out empty and empty lists are dropped).
 // False when its stored criteria do not pass the checks.
-bool update_list_silently();
+bool update_list_silently(BuildCounts* counts = nullptr);
+// The open list built afresh with these criteria into a new file, which
+// replaces the old one only when complete, then closed (and erased when it
+// came out empty and empty lists are dropped); true when it was kept.
+bool rebuild_open_list(const CheckedCriteria& checked, BuildCounts* counts);

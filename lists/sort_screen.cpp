@@ -203,6 +203,10 @@ void sort_list() {
     show_error(fault);
   }
 
+  sort_list_with_messages(keys);
+}
+
+SortResult sort_list_with_messages(const SortKeys keys) {
   const bool on_disk = sort_goes_to_disk(keys, list_count());
   const bool had_key_file = key_handle != k_no_handle;
   if (on_disk && had_key_file) {
@@ -226,4 +230,5 @@ void sort_list() {
   close_list();
   if (on_disk && had_key_file) reopen_key_file();
   if (r.outcome == SortOutcome::sorted) show_info("Finished sorting list");
+  return r;
 }

@@ -9,6 +9,10 @@
 // The List Manager's S key.
 void sort_list();
 
+// What Sort List does once its keys are checked: the sort of the open list
+// with its status and messages, the list closed after it.
+SortResult sort_list_with_messages(const SortKeys keys);
+
 // The eight one-character fields of the screen, key by key: code, direction.
 using SortFields = char[2 * k_sort_keys];
 

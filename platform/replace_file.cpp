@@ -86,7 +86,14 @@ ReplaceFile::~ReplaceFile() { abandon(); }
 
 bool ReplaceFile::begin(const std::string& dos_path) {
   abandon();
-  if (!dos_host_path(dos_path, &final_path_, true)) return false;
+  std::string host;
+  if (!dos_host_path(dos_path, &host, true)) return false;
+  return begin_host(host);
+}
+
+bool ReplaceFile::begin_host(const std::string& host_path) {
+  abandon();
+  final_path_ = host_path;
   return create_beside(final_path_, &handle_, &temp_path_);
 }
 

@@ -19,6 +19,8 @@ class ReplaceFile {
   // Creates the new file (a unique name, created exclusively) in the
   // directory of dos_path, which need not exist yet. False: dos_error().
   [[nodiscard]] bool begin(const std::string& dos_path);
+  // The same for a host path, taken as it stands (the command line's files).
+  [[nodiscard]] bool begin_host(const std::string& host_path);
   // For dos_write, dos_write_at and dos_read_at; k_no_handle before begin.
   DosHandle handle() const { return handle_; }
   // All bytes or false (a full disk, dos_error()).

@@ -54,6 +54,7 @@ void show_progress_display(long total, const char* what, const char* action) {
 void update_progress_display(long done, long total) {
   put_text(10, 25, format_text("%8ld", std::min(done, total)));
   show_progress(11, 11, static_cast<unsigned long>(std::min(done, total)), static_cast<unsigned long>(total));
+  report_progress(static_cast<unsigned long>(std::min(done, total)), static_cast<unsigned long>(total));
 }
 
 bool print_label_row(const char* row) {

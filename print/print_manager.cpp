@@ -91,40 +91,19 @@ void draw_device_menu(bool report);
 
 RunEnd run_job(bool report) { return report ? print_zip_report() : print_labels(); }
 
-// The printer runs of the device menu: Printer and Laser take the open
-// printer of this visit or open it, and close it at the end.
-void run_on_printer(OutputDevice device, bool report) {
-  PrintOutput& out = print_manager_state.output;
-  if (out.printer == nullptr) out.printer = open_printer();
-  if (out.printer == nullptr) return;
-  out.device = device;
-  run_job(report);
-  close_print_printer();
-}
-
 void run_to_disk(bool report) {
   std::string target;
   if (ask_file_name(db_dir, target, ".OUT", k_type_new, k_disk_prompt_row,
                     " the name of the DISK file you wish to create:") == 0)
     return;
   close_print_printer();
-  PrintOutput& out = print_manager_state.output;
-  out.disk = dos_create(target);
-  if (out.disk == k_no_handle) {
+  const DosHandle h = dos_create(target);
+  if (h == k_no_handle) {
     show_error("Cannot create disk file");
     return;
   }
-  out.device = OutputDevice::disk;
-  out.disk_name = target;
-  out.disk_used = 0;
-  out.disk_failed = false;
-  // A run stopped part way keeps the rows it gathered.
-  if (run_job(report) == RunEnd::stopped) {
-    output_flush(out);
-    if (out.disk_failed) report_disk_full();
-  }
-  dos_close(out.disk);
-  out.disk = k_no_handle;
+  print_to_disk(h, target, report);
+  dos_close(h);
 }
 
 // Labels at the stock's exact geometry: a PDF file named as a disk file is,
@@ -142,23 +121,6 @@ void run_to_pdf() {
   print_labels_pdf_file(target);
 }
 
-// A job interrupted between an address's copies goes on with the rest of
-// them: the address is fetched again rather than printed blank.
-void prepare_print_record() {
-  PrintManagerState& pm = print_manager_state;
-  if (pm.quick) {
-    label_run.print_record = pm.quick_form;
-    return;
-  }
-  label_run.print_record = blank_form();
-  if (label_run.copy_count < label_run.copies && label_run.address_number != 0) {
-    if (!label_run.scan)
-      fetch_address(label_run.address_number, label_run.print_record);
-    else if (label_run.scan->at(label_run.address_number))
-      label_run.scan->fetch(label_run.print_record);
-  }
-}
-
 void run_on_device(void* context, OutputDevice device) {
   const bool report = *static_cast<const bool*>(context);
   if (device == OutputDevice::screen) {
@@ -167,7 +129,7 @@ void run_on_device(void* context, OutputDevice device) {
   } else if (device == OutputDevice::disk) {
     run_to_disk(report);
   } else {
-    run_on_printer(device, report);
+    print_on_printer(device, report);
   }
 }
 
@@ -254,21 +216,12 @@ void draw_menu() {
 void device_menu(bool report) {
   PrintManagerState& pm = print_manager_state;
   if (!pm.quick && !pm.list_chosen && !choose_print_list(false)) return;
-  if (report && !list_sorted_by_zip()) {
-    show_error("LIST must be sorted by zipcode");
-    return;
-  }
+  if (report && !report_list_sorted()) return;
   if (!report && !pm.form_chosen && !choose_print_form(pm.quick)) return;
 
   const unsigned start = label_run.list_position;
-  label_run.list_count = pm.quick ? 1u : list_count();
-  label_run.copies = pm.copies;
-  label_run.copy_count = pm.copies;
-  label_run.address_at = list_entry_at;
-  // One reader for every run of this visit; without its memory each
-  // address is read on its own.
   AddressScan scan;
-  label_run.scan = !pm.quick && scan.begin(true) ? &scan : nullptr;
+  start_device_runs(scan);
   pm.device_selection = 0;
   for (;;) {
     if (!pm.quick && label_run.list_position > label_run.list_count) break;
@@ -326,6 +279,71 @@ void run_manager() {
 }
 
 }  // namespace
+
+bool report_list_sorted() {
+  if (list_sorted_by_zip()) return true;
+  show_error("LIST must be sorted by zipcode");
+  return false;
+}
+
+void start_device_runs(AddressScan& scan) {
+  PrintManagerState& pm = print_manager_state;
+  label_run.list_count = pm.quick ? 1u : list_count();
+  label_run.copies = pm.copies;
+  label_run.copy_count = pm.copies;
+  label_run.address_at = list_entry_at;
+  // One reader for every run of this visit; without its memory each
+  // address is read on its own.
+  label_run.scan = !pm.quick && scan.begin(true) ? &scan : nullptr;
+}
+
+// A job interrupted between an address's copies goes on with the rest of
+// them: the address is fetched again rather than printed blank.
+void prepare_print_record() {
+  PrintManagerState& pm = print_manager_state;
+  if (pm.quick) {
+    label_run.print_record = pm.quick_form;
+    return;
+  }
+  label_run.print_record = blank_form();
+  if (label_run.copy_count < label_run.copies && label_run.address_number != 0) {
+    if (!label_run.scan)
+      fetch_address(label_run.address_number, label_run.print_record);
+    else if (label_run.scan->at(label_run.address_number))
+      label_run.scan->fetch(label_run.print_record);
+  }
+}
+
+// Printer and Laser take the open printer of this visit or open it, and
+// close it at the end.
+RunEnd print_on_printer(OutputDevice device, bool report) {
+  PrintOutput& out = print_manager_state.output;
+  if (out.printer == nullptr) out.printer = open_printer();
+  if (out.printer == nullptr) return RunEnd::stopped;
+  out.device = device;
+  RunEnd end = run_job(report);
+  // A print command that failed at its end has lost the output too.
+  if (!close_printer(out.printer) && end == RunEnd::finished) end = RunEnd::lost;
+  out.printer = nullptr;
+  return end;
+}
+
+RunEnd print_to_disk(DosHandle h, const std::string& name, bool report) {
+  PrintOutput& out = print_manager_state.output;
+  out.disk = h;
+  out.disk_name = name;
+  out.device = OutputDevice::disk;
+  out.disk_used = 0;
+  out.disk_failed = false;
+  const RunEnd end = run_job(report);
+  // A run stopped part way keeps the rows it gathered.
+  if (end == RunEnd::stopped) {
+    output_flush(out);
+    if (out.disk_failed) report_disk_full();
+  }
+  out.disk = k_no_handle;
+  return end;
+}
 
 void build_margin_text() {
   print_manager_state.margin_text.assign(static_cast<size_t>(current_form.left_margin), ' ');

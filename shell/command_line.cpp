@@ -14,7 +14,9 @@ constexpr const char* k_usage_rest =
     "  /0  keep lists that end up empty  @name  play back the macro name.CMD\n"
     "Switches may start with - as well as /. A drive X: is the directory QNB_DRIVE_X names.\n"
     "  --help     this text\n"
-    "  --version  the version\n";
+    "  --version  the version\n"
+    "Jobs without a terminal: qnb COMMAND [OPTION]... ARGUMENT..., COMMAND one of import, export,\n"
+    "list, update, sort, print, zip-report, check ('qnb COMMAND --help' for each).\n";
 
 constexpr size_t k_db_path_max = 65;
 

@@ -211,6 +211,7 @@ MacroPause::~MacroPause() {
 }
 
 bool key_waiting() {
+  if (batch_mode()) return false;
   // A macro's keys are in step only if nothing is discarded or taken
   // between them; keys typed meanwhile wait their turn.
   if (macro_active() && !play_prompt) return false;
@@ -218,6 +219,8 @@ bool key_waiting() {
 }
 
 KeyCode read_key() {
+  // A job without a terminal has no keys: whatever waits for one gives up.
+  if (batch_mode()) return key::esc;
   if (macro_playing) return read_key_playing();
   if (macro_recording) return read_key_recording();
   for (;;) {

@@ -74,6 +74,10 @@ void close_box(const MessageBox& box) {
 MessageBox status_box;
 bool status_open = false;
 
+bool batch_on = false;
+BatchSink batch_sink;
+unsigned batch_error_count = 0;
+
 // Keys typed ahead are dropped before and after a box waits.
 void discard_waiting() {
   while (key_waiting()) read_key();
@@ -101,6 +105,11 @@ void signal_error() {
 void show_error(const std::string& text) { show_error(text, ""); }
 
 void show_error(const std::string& text, const std::string& detail) {
+  if (batch_on) {
+    ++batch_error_count;
+    if (batch_sink.error) batch_sink.error(detail.empty() ? text : text + ": " + detail);
+    return;
+  }
   MessageBox box = open_box(box_lines(text, detail, "Press ESC to continue"));
   const bool was_open = error_box_open;
   error_box_open = true;
@@ -115,12 +124,17 @@ void show_error(const std::string& text, const std::string& detail) {
 void show_info(const std::string& text) { show_info(text, ""); }
 
 void show_info(const std::string& text, const std::string& detail) {
+  if (batch_on) {
+    if (batch_sink.notice) batch_sink.notice(detail.empty() ? text : text + ": " + detail);
+    return;
+  }
   MessageBox box = open_box(box_lines(text, detail, "Press any key to continue"));
   wait_any_key();
   close_box(box);
 }
 
 void show_status(const std::string& text) {
+  if (batch_on) return;
   if (text.empty()) {
     if (status_open) close_box(status_box);
     status_open = false;
@@ -132,6 +146,7 @@ void show_status(const std::string& text) {
 }
 
 KeyCode ask_yes_no(const std::string& line1, const std::string& line2, const char* letters) {
+  if (batch_on) return batch_error_count > 0 || !letters || !*letters ? key::esc : key_from_byte(static_cast<unsigned char>(letters[0]));
   MessageBox box = open_box(line1, line2);
   const KeyCode answer = read_choice(letters);
   close_box(box);
@@ -162,6 +177,7 @@ void wait_any_key() {
 }
 
 bool check_interrupt(const char* verb) {
+  if (batch_on) return false;
   if (macro_active()) {
     // The keyboard, not the macro, interrupts; nothing of it is recorded.
     MacroPause pause;
@@ -223,4 +239,25 @@ std::string box_line_for(const std::string& name, const std::string& before) {
 void reset_message_state() {
   status_box = MessageBox{};
   status_open = false;
+  end_batch();
+}
+
+void start_batch(const BatchSink& sink) {
+  batch_on = true;
+  batch_sink = sink;
+  batch_error_count = 0;
+}
+
+void end_batch() {
+  batch_on = false;
+  batch_sink = BatchSink{};
+  batch_error_count = 0;
+}
+
+bool batch_mode() { return batch_on; }
+
+unsigned batch_errors() { return batch_error_count; }
+
+void report_progress(unsigned long done, unsigned long total) {
+  if (batch_on && batch_sink.progress) batch_sink.progress(done, total);
 }

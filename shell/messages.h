@@ -28,8 +28,26 @@ bool check_interrupt(const char* verb);
 [[noreturn]] void fatal_error(const std::string& text);
 void report_disk_full();
 
-// No status box open.
+// No status box open, no batch sink.
 void reset_message_state();
+
+// A job run from the command line, without a terminal: boxes and questions
+// go to a sink instead of the screen. Every question takes its default
+// answer (as RETURN would) until an error has been reported, then ESC, so a
+// loop that asks again after a failure gives up; no key is ever read.
+struct BatchSink {
+  void (*error)(const std::string& text) = nullptr;
+  void (*notice)(const std::string& text) = nullptr;
+  // The counts a long operation shows on its screen.
+  void (*progress)(unsigned long done, unsigned long total) = nullptr;
+};
+void start_batch(const BatchSink& sink);
+void end_batch();
+bool batch_mode();
+// Errors reported since start_batch.
+unsigned batch_errors();
+// Long operations call this beside their on-screen counters.
+void report_progress(unsigned long done, unsigned long total);
 
 int enter_number(int row, int col, unsigned min, unsigned max);
 void show_progress(int row, int col, unsigned long done, unsigned long total);

@@ -118,9 +118,8 @@ void export_addresses() {
     const bool started = preamble.empty() || job.write(preamble);
     const ListExportResult result = started ? export_list_records(job) : ListExportResult{0, 0, true};
     show_position(result.reached);
-    // The DOS formats end with one Ctrl-Z.
-    const char end_of_file = static_cast<char>(k_ctrl_z);
-    const bool written = !result.write_failed && (today || replace.write(&end_of_file, 1));
+    const std::string end = export_postamble(job.family);
+    const bool written = !result.write_failed && (end.empty() || replace.write(end.data(), end.size()));
     if (!written) {
       report_disk_full();
       replace.abandon();

@@ -192,6 +192,14 @@ bool sizes_from_boxes(const LayoutScreen& boxes, RecordLayout& layout, const cha
   return true;
 }
 
+bool layout_from_boxes(LayoutKind kind, TransferFamily family, bool quenby1, const LayoutScreen& boxes,
+                       RecordLayout& layout, const char** error) {
+  if (kind == LayoutKind::worksheet_import) return columns_from_boxes(boxes, layout, error);
+  if (!order_from_boxes(quenby1 ? k_quenby1_order : boxes, layout, error)) return false;
+  if (family != TransferFamily::fixed) return true;
+  return sizes_from_boxes(quenby1 ? k_quenby1_sizes : size_screen, layout, error);
+}
+
 int field_layout_dialog(LayoutKind kind, TransferFamily family, bool quenby1, RecordLayout& layout) {
   help_context = help_screen::field_layout;
   const char* error = nullptr;

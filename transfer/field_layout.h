@@ -15,6 +15,11 @@ void draw_field_layout_screen(LayoutKind kind, const char* title);
 // sizes; for a worksheet its column map.
 int field_layout_dialog(LayoutKind kind, TransferFamily family, bool quenby1, RecordLayout& layout);
 
+// The layout the dialog would give for boxes typed and accepted as they
+// are, the sizes (fixed family) as remembered: no screen.
+bool layout_from_boxes(LayoutKind kind, TransferFamily family, bool quenby1, const LayoutScreen& boxes,
+                       RecordLayout& layout, const char** error);
+
 // Reading the boxes. Each returns false with the message of the refusal.
 bool order_from_boxes(const LayoutScreen& boxes, RecordLayout& layout, const char** error);
 bool columns_from_boxes(const LayoutScreen& boxes, RecordLayout& layout, const char** error);

@@ -24,6 +24,7 @@
 #include "transfer/column_memory.h"
 #include "transfer/field_layout.h"
 #include "transfer/import_log.h"
+#include "transfer/import.h"
 #include "transfer/import_reader.h"
 #include "transfer/transfer_format.h"
 #include "transfer/transfer_manager.h"
@@ -74,8 +75,6 @@ void draw_review_screen() {
   show_duplicate_state();
 }
 
-enum class Review { add, skip, add_rest, stop };
-
 Review review_address(const AddressForm& form) {
   draw_fields(form.data(), k_form_size);
   const std::string keys = {key_byte(key::f1), key_byte(key::f2), key_byte(key::f3), key_byte(key::end)};
@@ -92,35 +91,50 @@ Review review_address(const AddressForm& form) {
   }
 }
 
-enum class Added { yes, skipped, failed };
+Review review_on_screen(const AddressForm& form) {
+  const Review r = review_address(form);
+  if (r == Review::add_rest) {
+    const AddressForm blank = blank_form();
+    draw_fields(blank.data(), k_form_size);
+  }
+  return r;
+}
 
-// What the import's duplicate question needs: the address to show, and
-// the review mode it switches back on.
-struct DuplicateQuestion {
-  const AddressForm* form = nullptr;
-  bool* review = nullptr;
-};
-
-// The import's own question about a duplicate (or none with /X: skipped).
-bool keep_imported_duplicate(void* context) {
-  const DuplicateQuestion& q = *static_cast<const DuplicateQuestion*>(context);
-  if (start_options.extra_duplicate_test) return false;
-  draw_fields(q.form->data(), k_form_size);
+// The import's own question about a duplicate.
+bool keep_duplicate_on_screen(const AddressForm& form) {
+  draw_fields(form.data(), k_form_size);
   signal_error();
   const bool keep =
       ask_yes_no("Detected as a duplicate address", "Do you want it added to the database (N/y)?", "NY") == 'Y';
-  *q.review = true;
   const AddressForm blank = blank_form();
   draw_fields(blank.data(), k_form_size);
   return keep;
 }
 
+// What the duplicate rule needs: the hooks, the address to show, and the
+// review mode the question switches back on.
+struct DuplicateQuestion {
+  const ImportHooks* hooks = nullptr;
+  const AddressForm* form = nullptr;
+  bool* review = nullptr;
+};
+
+bool keep_imported_duplicate(void* context) {
+  const DuplicateQuestion& q = *static_cast<const DuplicateQuestion*>(context);
+  if (q.hooks->skip_duplicates || q.hooks->keep_duplicate == nullptr) return false;
+  *q.review = true;
+  return q.hooks->keep_duplicate(*q.form);
+}
+
+enum class Added { yes, skipped, failed };
+
 // Stores a new address as the Address Manager does, with the import's
-// duplicate question; unattended, through the batch.
-Added add_imported(const AddressForm& form, bool& review, StoreBatch& batch, uint16_t& number) {
-  DuplicateQuestion question{&form, &review};
+// duplicate rule; unattended, through the batch.
+Added add_imported(const AddressForm& form, const ImportHooks& hooks, bool& review, StoreBatch& batch,
+                   uint16_t& number) {
+  DuplicateQuestion question{&hooks, &form, &review};
   StoreRules rules;
-  rules.check_duplicates = settings.import_duplicate_checking != 0;
+  rules.check_duplicates = hooks.duplicates;
   rules.keep_duplicate = keep_imported_duplicate;
   rules.context = &question;
   rules.batch = review ? nullptr : &batch;
@@ -156,12 +170,6 @@ bool start_today_import(const TodayFormat& today, DosHandle h, ImportReader& rea
   start_row_import(reader, format, survey, std::move(map), rewind());
   return true;
 }
-
-// A cut value of an address given number n: listed once n is on disk.
-struct CutEntry {
-  uint16_t number;
-  ImportLogEntry entry;
-};
 
 void run_import() {
   const TodayFormat* today = current_today_format();
@@ -200,61 +208,20 @@ void run_import() {
   }
 
   draw_review_screen();
-  last_import_start = control_record.next_address_number;
-  last_import_end = last_import_start;
-  std::vector<CutEntry> cut;
-
-  bool review = true;
-  unsigned imported = 0;
-  StoreBatch batch;
-  AddressForm form;
-  for (;;) {
-    const ReadOutcome got = read_import_address(reader, layout, form);
-    if (got == ReadOutcome::bad_fields) show_error("Incorrect field specifications");
-    if (got == ReadOutcome::error) show_error(reader.rows.error);
-    if (got != ReadOutcome::address) break;
-    if (key_waiting() && read_key() == key::esc) review = true;
-    // What the user is shown next is stored at once, and what went before
-    // it is on disk by then.
-    if (review && !flush_store_batch(batch)) break;
-    if (batch_next_number(batch) > k_max_address_number) {
-      show_error("Database limit reached - 65,000 addresses");
-      break;
-    }
-    if (review) {
-      const Review r = review_address(form);
-      if (r == Review::stop) {
-        last_import_end = control_record.next_address_number;
-        dos_close(h);
-        return;
-      }
-      if (r == Review::skip) continue;
-      if (r == Review::add_rest) {
-        review = false;
-        const AddressForm blank = blank_form();
-        draw_fields(blank.data(), k_form_size);
-      }
-    }
-    uint16_t number = 0;
-    const Added a = add_imported(form, review, batch, number);
-    if (a == Added::failed) break;
-    if (a == Added::skipped) continue;
-    for (const CutValue& c : reader.cuts)
-      cut.push_back({number, {reader.rows.record, reader.rows.line, reader.columns[c.column], c.value}});
-    ++imported;
-    show_import_number();
-  }
-  flush_store_batch(batch);
-  // What reached the file: a batch that could not be written is not there.
-  last_import_end = control_record.next_address_number;
-  imported = static_cast<unsigned>(last_import_end - last_import_start);
-  clear_row(5);
-  // A read error is no end of the file: the rest was never read.
-  if (reader.input.read_failed) show_error("Cannot read IMPORT file");
-  show_info(format_text("Imported %u addresses into database", imported));
+  ImportHooks hooks;
+  hooks.review = review_on_screen;
+  hooks.keep_duplicate = keep_duplicate_on_screen;
+  hooks.duplicates = settings.import_duplicate_checking != 0;
+  hooks.skip_duplicates = start_options.extra_duplicate_test;
+  hooks.added = show_import_number;
+  std::vector<ImportCut> cut;
+  const ImportCounts counts = import_records(reader, layout, hooks, cut);
   dos_close(h);
+  if (counts.stopped) return;
+  clear_row(5);
+  show_info(format_text("Imported %u addresses into database", counts.imported));
   std::vector<ImportLogEntry> written;
-  for (const CutEntry& c : cut)
+  for (const ImportCut& c : cut)
     if (c.number < last_import_end) written.push_back(c.entry);
   if (written.empty()) return;
   if (write_import_log(import_log_path(path), path, written)) show_info(cut_values_text(written.size()));
@@ -262,6 +229,70 @@ void run_import() {
 }
 
 }  // namespace
+
+ImportCounts import_records(ImportReader& reader, const RecordLayout& layout, const ImportHooks& hooks,
+                            std::vector<ImportCut>& cut) {
+  ImportCounts counts;
+  last_import_start = control_record.next_address_number;
+  last_import_end = last_import_start;
+  bool review = hooks.review != nullptr;
+  StoreBatch batch;
+  AddressForm form;
+  for (;;) {
+    const ReadOutcome got = read_import_address(reader, layout, form);
+    if (got == ReadOutcome::bad_fields) show_error("Incorrect field specifications");
+    if (got == ReadOutcome::error) show_error(reader.rows.error);
+    if (got == ReadOutcome::bad_fields || got == ReadOutcome::error) counts.failed = true;
+    if (got != ReadOutcome::address) break;
+    if (hooks.review && key_waiting() && read_key() == key::esc) review = true;
+    // What the user is shown next is stored at once, and what went before
+    // it is on disk by then.
+    if (review && !flush_store_batch(batch)) {
+      counts.failed = true;
+      break;
+    }
+    if (batch_next_number(batch) > k_max_address_number) {
+      show_error("Database limit reached - 65,000 addresses");
+      counts.failed = true;
+      break;
+    }
+    if (review) {
+      const Review r = hooks.review(form);
+      if (r == Review::stop) {
+        last_import_end = control_record.next_address_number;
+        counts.imported = static_cast<unsigned>(last_import_end - last_import_start);
+        counts.stopped = true;
+        return counts;
+      }
+      if (r == Review::skip) continue;
+      if (r == Review::add_rest) review = false;
+    }
+    uint16_t number = 0;
+    const Added a = add_imported(form, hooks, review, batch, number);
+    if (a == Added::failed) {
+      counts.failed = true;
+      break;
+    }
+    if (a == Added::skipped) {
+      ++counts.duplicates;
+      continue;
+    }
+    for (const CutValue& c : reader.cuts)
+      cut.push_back({number, {reader.rows.record, reader.rows.line, reader.columns[c.column], c.value}});
+    if (hooks.added) hooks.added();
+    report_progress(batch_next_number(batch) - last_import_start, 0);
+  }
+  if (!flush_store_batch(batch)) counts.failed = true;
+  // What reached the file: a batch that could not be written is not there.
+  last_import_end = control_record.next_address_number;
+  counts.imported = static_cast<unsigned>(last_import_end - last_import_start);
+  // A read error is no end of the file: the rest was never read.
+  if (reader.input.read_failed) {
+    show_error("Cannot read IMPORT file");
+    counts.failed = true;
+  }
+  return counts;
+}
 
 void import_addresses() {
   if (db_access_mode != AccessMode::read_write) {

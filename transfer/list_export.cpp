@@ -79,3 +79,8 @@ ListExportResult export_list_records(const ListExport& job) {
   if (!pending.empty() && !job.write(pending)) result.write_failed = true;
   return result;
 }
+
+std::string export_postamble(TransferFamily family) {
+  if (family == TransferFamily::csv || family == TransferFamily::vcard) return "";
+  return std::string(1, static_cast<char>(k_ctrl_z));
+}

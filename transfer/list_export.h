@@ -30,6 +30,10 @@ struct ListExportResult {
 // a comma file with a header (no mark when bom is false); nothing otherwise.
 std::string export_preamble(TransferFamily family, const RecordLayout& layout, bool bom);
 
+// What goes after the last record: the Ctrl-Z every file of the DOS
+// formats ends with; nothing for today's.
+std::string export_postamble(TransferFamily family);
+
 // Every live entry of the open list, one record each (a deleted address as
 // a record of empty fields), in blocks of up to 64 KB.
 ListExportResult export_list_records(const ListExport& job);
