@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "db/address_codec.h"
+#include "db/address_operations.h"
+#include "db/database.h"
 #include "db/db_state.h"
 #include "db/lastname_check.h"
 #include "db/lastname_index.h"
@@ -42,6 +44,10 @@ void close_all() {
 void create_database(uint16_t max, int slots_per_write) {
   scratch();
   close_all();
+  // What reopens the files by name (the commit, the index rebuild) finds these.
+  db_path = "B:\\BENCH";
+  split_database_path();
+  db_access_mode = AccessMode::read_write;
   address_handle = dos_create("B:\\BENCH.QN1");
   control_record = new_control_record(max);
   if (!write_control_record()) std::abort();
@@ -216,6 +222,47 @@ void BM_RebuildIndex(benchmark::State& state) {
   close_all();
 }
 
+// The Add screen with Auto save on commits after every address: the control
+// record written, then the address, long-field and key files flushed to the
+// disk. Arg 0: storing the address alone; 1: storing it and committing.
+void BM_AddAddress(benchmark::State& state) {
+  const bool commit = state.range(0) != 0;
+  create_database(6500, 1000);
+  settings.duplicate_checking = 0;
+  const std::vector<std::string> names = last_names(1000);
+  AddressForm form = blank_form();
+  const std::string street2 = "Suite 100";
+  street2.copy(form.data() + k_address_field[6].offset, street2.size());
+  size_t i = 0;
+  for (auto _ : state) {
+    names[i++ % names.size()].copy(form.data() + k_address_field[4].offset, 20);
+    if (store_new_address(form) != AddressResult::stored || (commit && !commit_database())) {
+      state.SkipWithError("the address could not be stored");
+      break;
+    }
+  }
+  close_all();
+}
+
+// The one commit at the end of an import of n addresses: everything the
+// import wrote, still in the page cache, flushed to the disk at once.
+void BM_CommitAfterImport(benchmark::State& state) {
+  const auto n = static_cast<uint16_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    create_database(n, 1000);
+    add_addresses(n, static_cast<size_t>(n) * 20000 / 65000);
+    state.ResumeTiming();
+    if (!commit_database()) {
+      state.SkipWithError("the commit failed");
+      break;
+    }
+  }
+  close_all();
+}
+
+BENCHMARK(BM_AddAddress)->Arg(0)->Arg(1)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitAfterImport)->Arg(6500)->Arg(65000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateDatabase)->Args({6500, 1})->Args({65000, 1})->Args({65000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkLastnames)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchAll)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond);
