@@ -6,10 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "platform/replace_file.h"
 #include "print/print_manager_state.h"
 #include "print/print_state.h"
 #include "print/printer.h"
+#include "print/stock_form.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -126,6 +128,35 @@ PdfRun draw_label_run_pdf(const FormSpec& form, const PdfPageLayout& layout, Lab
   return PdfRun::finished;
 }
 
+bool load_form_for_pdf(const std::string& dos_path, FormSpec* form, LabelStock* stock, bool* has_stock,
+                       std::string* message) {
+  const DosHandle h = dos_open(dos_path, DosMode::read);
+  if (h == k_no_handle) {
+    *message = "Cannot open this form";
+    return false;
+  }
+  std::vector<uint8_t> bytes(k_form_header_size + 99 * 99);
+  const long got = dos_read(h, bytes.data(), bytes.size());
+  dos_close(h);
+  const FormRead r = decode_form(bytes.data(), got > 0 ? static_cast<size_t>(got) : 0, form);
+  if (r != FormRead::ok) {
+    *message = r == FormRead::no_memory ? "Out of memory"
+               : r == FormRead::damaged ? "Cannot open this form"
+                                        : "Form is not compatible with QNB Plus";
+    return false;
+  }
+  const size_t slash = dos_path.find_last_of("\\/:");
+  form->name = dos_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  form->name = form->name.substr(0, form->name.find('.'));
+  bool damaged = false;
+  *has_stock = load_form_stock(dos_path, stock, &damaged);
+  if (damaged) {
+    *message = "The label stock file of this form is damaged";
+    return false;
+  }
+  return true;
+}
+
 bool print_labels_to_pdf_file(const FormSpec& form, const LabelStock* stock, LabelRun& run,
                               const std::string& dos_path, std::string* message) {
   PdfPageLayout layout;
@@ -153,9 +184,16 @@ RunEnd print_labels_pdf_file(const std::string& dos_path) {
     show_error("Cannot create disk file");
     return RunEnd::stopped;
   }
+  // A PDF that is not finished is not kept, so a run that does not finish
+  // has printed nothing: the next one starts where this one did.
+  const LabelRun before = label_run;
   const RunEnd end = run_with_screen(layout, replace_file_sink, &file);
-  if (end != RunEnd::finished) return end;
+  if (end != RunEnd::finished) {
+    label_run = before;
+    return end;
+  }
   if (!file.commit()) {
+    label_run = before;
     report_disk_full();
     return RunEnd::lost;
   }
@@ -173,9 +211,11 @@ RunEnd print_labels_pdf_printer() {
     show_error("Cannot create disk file");
     return RunEnd::stopped;
   }
+  const LabelRun before = label_run;
   const RunEnd end = run_with_screen(layout, stdio_sink, spool);
   if (end != RunEnd::finished || std::fflush(spool) != 0) {
     std::fclose(spool);
+    label_run = before;
     if (end == RunEnd::finished) report_disk_full();
     return end == RunEnd::finished ? RunEnd::lost : end;
   }
@@ -183,6 +223,7 @@ RunEnd print_labels_pdf_printer() {
   if (out.printer == nullptr) out.printer = open_printer();
   if (out.printer == nullptr) {
     std::fclose(spool);
+    label_run = before;
     return RunEnd::stopped;
   }
   std::rewind(spool);
@@ -198,7 +239,10 @@ RunEnd print_labels_pdf_printer() {
   printer_flush(out.printer);
   const bool delivered = close_printer(out.printer);
   out.printer = nullptr;
-  if (!sent || !delivered) return RunEnd::lost;
+  if (!sent || !delivered) {
+    label_run = before;
+    return RunEnd::lost;
+  }
   show_info("Finished printing");
   return RunEnd::finished;
 }

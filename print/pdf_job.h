@@ -29,6 +29,13 @@ PdfRun draw_label_run_pdf(const FormSpec& form, const PdfPageLayout& layout, Lab
                           PdfSink sink, void* sink_context, PdfRowHook hook, void* hook_context,
                           std::string* message);
 
+// Without a screen: the form at dos_path (a DOS path) with the stock file
+// beside it, if any (*has_stock). False with the message to give: "Cannot
+// open this form", "Form is not compatible with QNB Plus", "The label stock
+// file of this form is damaged".
+bool load_form_for_pdf(const std::string& dos_path, FormSpec* form, LabelStock* stock, bool* has_stock,
+                       std::string* message);
+
 // The run into a PDF file at dos_path, written whole: a run that does not
 // finish leaves no file (and an older file of the name as it was). True
 // when the file is complete.

@@ -265,3 +265,22 @@ bool save_form_stock(const std::string& form_path, const LabelStock& stock) {
   ReplaceFile file;
   return file.begin(stock_file_path(form_path)) && file.write(text.data(), text.size()) && file.commit();
 }
+
+bool write_stock_form(const LabelStock& stock, const std::string& dos_form_path, std::string* message) {
+  FormSpec form;
+  const size_t slash = dos_form_path.find_last_of("\\/:");
+  form.name = dos_form_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  form.name = form.name.substr(0, form.name.find('.'));
+  if (!form_from_stock(stock, &form, message)) return false;
+  const std::string bytes = encode_form(form);
+  ReplaceFile file;
+  if (!file.begin(dos_form_path)) {
+    *message = "Invalid form name";
+    return false;
+  }
+  if (!file.write(bytes.data(), bytes.size()) || !file.commit() || !save_form_stock(dos_form_path, stock)) {
+    *message = "Disk is full";
+    return false;
+  }
+  return true;
+}

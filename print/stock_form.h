@@ -40,6 +40,12 @@ bool form_from_stock(const LabelStock& stock, FormSpec* form, std::string* messa
 // when the label is wide enough to spare it.
 void fill_address_layout(FormSpec& form, bool first_column_blank);
 
+// Without a screen (the command line's `qnb form --stock=PART DB NAME`): the
+// form for the stock written as dos_form_path ("DIR\NAME.FRM"; its base
+// name is the form's name) and its stock file beside it, each written whole.
+// An existing form of that name is replaced. False with the message to give.
+bool write_stock_form(const LabelStock& stock, const std::string& dos_form_path, std::string* message);
+
 // The stock file's text, and reading it back. False for text that is not
 // a whole stock file (a missing key, a bad number, a shape without grids).
 std::string encode_stock_file(const LabelStock& stock);

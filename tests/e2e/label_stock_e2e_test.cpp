@@ -145,6 +145,30 @@ TEST(LabelStockE2E, FormFromStockThenPdfAtItsGeometry) {
   EXPECT_TRUE(strasse);
 }
 
+// A PDF run stopped with ESC keeps no file and prints nothing: the device
+// menu starts again at the first address, and the next run makes the PDF whole
+// (without the overwrite question: the stopped run left no OUT.PDF).
+TEST(LabelStockE2E, AStoppedPdfRunLeavesNothing) {
+  StockSetup s;
+  TestForm f;
+  f.across = 3;
+  f.width = 26;
+  f.layout = {" @F L", "", "", "", "", ""};
+  write_form_file(s.dir.path, "LABELS", f);
+  const QnbRun run = s.run("\"P\" <RET> <RET> \"Y\" \"P\" \"O\" \"N\" \"OUT\" <RET> ~<ESC> <SNAP> \"N\" <SNAP> "
+                           "\"O\" \"N\" \"OUT\" <RET> <SNAP> <RET> <ESC> " + std::string(k_leave));
+  ASSERT_EQ(run.exit_code, 0) << last_screen(run);
+  EXPECT_NE(run.snap(1).rows[10].find("interrupted"), std::string::npos) << run.snap(1).rows[10];
+  EXPECT_NE(run.snap(2).rows[23].find("Current record:     1"), std::string::npos) << run.snap(2).rows[23];
+  EXPECT_TRUE(run.snap(3).rows[10].find("Finished printing") != std::string::npos) << last_screen(run);
+  if (!command_exists("pdftotext")) return;
+  const auto text = read_pdf_text(s.dir / "OUT.PDF");
+  ASSERT_TRUE(text);
+  int named = 0;
+  for (const PdfWord& w : text->words) named += w.text.rfind("Müller", 0) == 0;
+  EXPECT_EQ(named, 40);
+}
+
 TEST(LabelStockE2E, WhatIsRefused) {
   StockSetup s;
   // Round labels and labels larger than their page make no form.
