@@ -94,11 +94,22 @@ MergeResult merge_addresses(uint16_t keep, const AddressForm& kept_form, const s
   }
   AddressForm stored;
   fetch_address(keep, stored);
-  if (std::equal(stored.begin(), stored.begin() + k_form_used, kept_form.begin())) return MergeResult::merged;
-  switch (update_address(keep, kept_form)) {
-    case AddressResult::updated: return MergeResult::merged;
-    case AddressResult::duplicate_refused: return MergeResult::duplicate_refused;
-    case AddressResult::not_present: return MergeResult::not_present;
-    default: return MergeResult::disk_full;
+  if (!std::equal(stored.begin(), stored.begin() + k_form_used, kept_form.begin())) {
+    switch (update_address(keep, kept_form)) {
+      case AddressResult::updated: break;
+      case AddressResult::duplicate_refused: return MergeResult::duplicate_refused;
+      case AddressResult::not_present: return MergeResult::not_present;
+      default: return MergeResult::disk_full;
+    }
   }
+  // The delete and the update do not check their writes: what the files
+  // hold now is the proof, so that no merge is reported that did not happen.
+  AddressRecord other;
+  for (const uint16_t n : others)
+    if (n != keep && (!read_address(other, n) || other.status != k_status_deleted)) return MergeResult::disk_full;
+  fetch_address(keep, stored);
+  if (current_record.status == k_status_deleted ||
+      !std::equal(stored.begin(), stored.begin() + k_form_used, kept_form.begin()))
+    return MergeResult::disk_full;
+  return MergeResult::merged;
 }
