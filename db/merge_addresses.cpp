@@ -102,8 +102,9 @@ MergeResult merge_addresses(uint16_t keep, const AddressForm& kept_form, const s
       default: return MergeResult::disk_full;
     }
   }
-  // The delete and the update do not check their writes: what the files
-  // hold now is the proof, so that no merge is reported that did not happen.
+  // What the files hold now is the proof: a long field that could not be
+  // stored leaves the kept address stored without it, which is no merge the
+  // user asked for.
   AddressRecord other;
   for (const uint16_t n : others)
     if (n != keep && (!read_address(other, n) || other.status != k_status_deleted)) return MergeResult::disk_full;
