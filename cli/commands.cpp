@@ -78,6 +78,23 @@ const std::vector<Command> k_commands = {
      1,
      1,
      run_check},
+    {"duplicates",
+     "DATABASE",
+     "Prints the groups of addresses of one person, as Find Duplicate Addresses\n"
+     "finds them: one group a paragraph, 'NUMBER<TAB>FIRST LAST' a line, groups in\n"
+     "the order of their lowest address number, separated by an empty line.",
+     {{"households", false, "--households        the groups of people at one door instead"}, k_quiet},
+     1,
+     1,
+     run_duplicates},
+    {"households",
+     "DATABASE LIST NAME",
+     "Writes the manual list NAME of the addresses of LIST, one a household (the\n"
+     "lowest address number of each door), as One Address a Household does.",
+     {k_quiet},
+     3,
+     3,
+     run_households},
 };
 
 }  // namespace

@@ -35,6 +35,8 @@ int run_sort(Job& job);
 int run_print(Job& job);
 int run_zip_report(Job& job);
 int run_check(Job& job);
+int run_duplicates(Job& job);
+int run_households(Job& job);
 
 const std::vector<Command>& commands();
 const Command* find_command(const std::string& name);
