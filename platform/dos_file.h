@@ -46,12 +46,12 @@ DosHandle dos_open(const std::string& path, DosMode mode);
 DosHandle dos_create(const std::string& path);
 // Bytes moved, or -1.
 long dos_read(DosHandle h, void* buffer, size_t count);
-long dos_write(DosHandle h, const void* buffer, size_t count);
+[[nodiscard]] long dos_write(DosHandle h, const void* buffer, size_t count);
 bool dos_seek(DosHandle h, uint32_t offset);
 // Read or write at a byte position, in one system call and without moving
 // the file position: what record transfers use.
 long dos_read_at(DosHandle h, void* buffer, size_t count, uint32_t offset);
-long dos_write_at(DosHandle h, const void* buffer, size_t count, uint32_t offset);
+[[nodiscard]] long dos_write_at(DosHandle h, const void* buffer, size_t count, uint32_t offset);
 // Waits until the file's bytes are on the disk. False: dos_error().
 [[nodiscard]] bool dos_fsync(DosHandle h);
 // Cuts the file to size bytes (what a DOS write of no bytes at that position

@@ -86,7 +86,7 @@ TEST(SessionLockE2E, ASecondSessionMayOnlyReadADatabaseInUse) {
   EXPECT_TRUE(lock_free(dir / "MAIL.QN1"));
 }
 
-TEST(SessionLockE2E, ASessionHoldsTheLockUntilItClosesTheDatabase) {
+TEST(SessionLockE2E, ASessionHoldsTheLockUntilItClosesTheDatabaseOrEnds) {
   TempDir dir;
   write_empty_database(dir.path, "MAIL");
   write_empty_database(dir.path, "OTHER");
@@ -98,6 +98,13 @@ TEST(SessionLockE2E, ASessionHoldsTheLockUntilItClosesTheDatabase) {
   EXPECT_NE(row(run.snap(1), 22).find("Database: OTHER"), std::string::npos);
   EXPECT_TRUE(lock_free(dir / "MAIL.QN1"));
   EXPECT_TRUE(lock_free(dir / "OTHER.QN1"));
+
+  // Killed in the middle of an Add, it holds the lock no longer.
+  QnbOptions killed = named("MAIL");
+  killed.env.push_back({"QNB_TEST_KILL_AT_WRITE", "1"});
+  const QnbRun run2 = run_qnb_in(dir.path, "\"A\" \"A\" <TAB> \"ANN\" <TAB> <TAB> \"SMITH\" <END>", killed);
+  EXPECT_EQ(run2.exit_code, 128 + 9);
+  EXPECT_TRUE(lock_free(dir / "MAIL.QN1"));
 }
 
 TEST(SessionLockE2E, AReadOnlySessionNeverRebuildsTheIndex) {
