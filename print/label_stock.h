@@ -6,8 +6,10 @@
 // Used by the Form Manager's "from label stock", by the PDF output, and by
 // the command line:
 //   qnb stock WORDS          -> search_label_stock(label_catalogue(), WORDS)
-//   qnb form --stock=PART    -> lookup_label_stock(...), then form_from_stock()
-//                               (print/stock_form.h) and save_stock_form()
+//   qnb form --stock=PART    -> lookup_label_stock(...), then write_stock_form()
+//                               (print/stock_form.h)
+//   qnb print --device=pdf   -> load_form_for_pdf(), print_labels_to_pdf_file()
+//                               (print/pdf_job.h)
 #pragma once
 
 #include <string>
