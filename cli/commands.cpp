@@ -50,13 +50,31 @@ const std::vector<Command> k_commands = {
      3,
      -1,
      run_sort},
+    {"form",
+     "--stock=PART DATABASE NAME",
+     "Makes the form NAME in the database's directory for a product of the label-stock\n"
+     "catalogue, as Label Stock Form does: PART is 'Avery 5160', or a part alone when\n"
+     "one brand has it.",
+     {{"stock", true, "--stock=PART        the product ('qnb stock WORDS' lists them)"}},
+     2,
+     2,
+     run_form},
+    {"stock",
+     "[WORD]...",
+     "Lists the products of the label-stock catalogue that match every word (brand,\n"
+     "part or description); exits with 1 when none does.",
+     {},
+     0,
+     -1,
+     run_stock},
     {"print",
      "DATABASE LIST FORM",
      "Prints the labels of LIST on FORM (a form of the database's directory, of\n"
      "the current directory, or a bundled one).",
-     {{"device", true, "--device=DEV        disk (the Disk device's text), printer or laser (the port of\n"
-                       "                    QNB.SET); default disk with --output, else printer"},
-      {"output", true, "--output=FILE       the disk file ('-' or none: standard output)"},
+     {{"device", true, "--device=DEV        pdf (at the label stock's exact size), disk (the Disk device's\n"
+                       "                    text), printer or laser (the port of QNB.SET); default pdf with\n"
+                       "                    --output=*.pdf, disk with another --output, else printer"},
+      {"output", true, "--output=FILE       the PDF or disk file ('-' or none: standard output)"},
       {"start", true, "--start=N           the list position to start at (default 1)"},
       {"copies", true, "--copies=N          labels for each address, 1-999 (default 1)"},
       k_quiet},

@@ -37,6 +37,8 @@ int run_zip_report(Job& job);
 int run_check(Job& job);
 int run_duplicates(Job& job);
 int run_households(Job& job);
+int run_form(Job& job);
+int run_stock(Job& job);
 
 const std::vector<Command>& commands();
 const Command* find_command(const std::string& name);

@@ -1,5 +1,8 @@
 // print and zip-report: the Print Manager's runs on a list and form named on
 // the command line, to a disk file (or standard output) or the printer.
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
@@ -10,7 +13,9 @@
 #include "print/label_render.h"
 #include "print/print_manager.h"
 #include "print/print_manager_state.h"
+#include "print/pdf_job.h"
 #include "print/print_state.h"
+#include "platform/ascii.h"
 #include "shell/messages.h"
 
 namespace {
@@ -22,7 +27,7 @@ unsigned number_option(const std::string& text, unsigned max) {
   return n >= 1 && n <= max ? static_cast<unsigned>(n) : 0;
 }
 
-enum class Device { disk, printer, laser };
+enum class Device { disk, printer, laser, pdf };
 
 struct PrintChoice {
   Device device = Device::disk;
@@ -33,13 +38,18 @@ struct PrintChoice {
 
 int read_print_options(const Job& job, PrintChoice& c) {
   c.output = job.option("output");
-  const std::string device = job.option("device", job.has("output") ? "disk" : "printer");
+  const std::string output = job.option("output");
+  const bool pdf_name = output.size() > 4 && ascii_upcased(output.substr(output.size() - 4)) == ".PDF";
+  const std::string device = job.option("device", !job.has("output") ? "printer" : pdf_name ? "pdf" : "disk");
   if (device == "disk") c.device = Device::disk;
+  else if (device == "pdf") c.device = Device::pdf;
   else if (device == "printer") c.device = Device::printer;
   else if (device == "laser") c.device = Device::laser;
-  else return usage_error(job, "unknown device '" + device + "' (disk, printer or laser)");
-  if (c.device != Device::disk && job.has("output"))
-    return usage_error(job, "--output is for --device=disk; the printer port comes from QNB.SET");
+  else return usage_error(job, "unknown device '" + device + "' (pdf, disk, printer or laser)");
+  if ((c.device == Device::printer || c.device == Device::laser) && job.has("output"))
+    return usage_error(job, "--output is for --device=pdf and disk; the printer port comes from QNB.SET");
+  if (c.device == Device::pdf && (c.output.empty() || c.output == "-") && isatty(fileno(job.out)) == 1)
+    return usage_error(job, "a PDF goes to a file (--output=FILE) or a pipe, not to the terminal");
   if (job.has("start") && (c.start = number_option(job.option("start"), 65000)) == 0)
     return usage_error(job, "--start takes a list position from 1 to 65000");
   if (job.has("copies") && (c.copies = number_option(job.option("copies"), 999)) == 0)
@@ -72,10 +82,20 @@ int run_on(const Job& job, const PrintChoice& c, bool report, const char* what) 
   const unsigned from = label_run.list_position;
   RunEnd end;
   std::string where;
-  if (c.device == Device::disk) {
+  if (c.device == Device::disk || c.device == Device::pdf) {
     OutputFile out;
     if (!out.open(job, c.output)) return k_exit_failed;
-    end = print_to_disk(out.handle(), c.output.empty() ? "-" : c.output, report);
+    if (c.device == Device::pdf) {
+      DosHandle h = out.handle();
+      end = print_labels_pdf_to(
+          [](void* context, const unsigned char* bytes, size_t count) {
+            const DosHandle handle = *static_cast<DosHandle*>(context);
+            return dos_write(handle, bytes, count) == static_cast<long>(count);
+          },
+          &h);
+    } else {
+      end = print_to_disk(out.handle(), c.output.empty() ? "-" : c.output, report);
+    }
     if (end != RunEnd::finished || batch_errors() > 0 || !out.finish(job)) return k_exit_failed;
     where = out.to_standard_output() ? "standard output" : out.name();
   } else {

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <cstring>
 
 #include "db/database.h"
@@ -12,8 +10,8 @@
 #include "db/db_state.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
-#include "platform/data_dirs.h"
 #include "platform/dos_file.h"
+#include "print/bundled_forms.h"
 #include "shell/local_settings.h"
 #include "shell/messages.h"
 #include "shell/qnb_program.h"
@@ -159,22 +157,13 @@ bool form_path(const Job& job, const std::string& typed, std::string& path, int&
     code = usage_error(job, "not a form name: " + typed);
     return false;
   }
-  for (const std::string& dir : {db_dir, std::string()}) {
-    if (dos_file_exists(dir + name + ".FRM")) {
-      path = dir + name;
-      return true;
-    }
+  if (dos_file_exists(db_dir + name + ".FRM")) {
+    path = db_dir + name;
+    return true;
   }
-  std::string bundled = find_data_file(name + ".FRM");
-  if (bundled.empty()) {
-    // A build tree keeps them in forms/ beside the program.
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path beside = exe.parent_path() / "forms" / (name + ".FRM");
-    if (!ec && std::filesystem::is_regular_file(beside, ec)) bundled = beside.string();
-  }
-  if (!bundled.empty()) {
-    path = bundled.substr(0, bundled.size() - 4);
+  // The current directory's, then a bundled one: as the form picker finds them.
+  if (dos_file_exists(name + ".FRM") || !bundled_form_path(name).empty()) {
+    path = name;
     return true;
   }
   code = job_error(job, k_exit_failed, "no form " + name + " in " + (db_dir.empty() ? "." : db_dir) +

@@ -176,6 +176,12 @@ bool print_labels_to_pdf_file(const FormSpec& form, const LabelStock* stock, Lab
   return true;
 }
 
+RunEnd print_labels_pdf_to(PdfSink sink, void* context) {
+  PdfPageLayout layout;
+  if (!current_layout(&layout)) return RunEnd::stopped;
+  return run_with_screen(layout, sink, context);
+}
+
 RunEnd print_labels_pdf_file(const std::string& dos_path) {
   PdfPageLayout layout;
   if (!current_layout(&layout)) return RunEnd::stopped;

@@ -47,4 +47,7 @@ bool print_labels_to_pdf_file(const FormSpec& form, const LabelStock* stock, Lab
 // first, then sent through the printer port's command once it is complete).
 // Both show the progress and take ESC like any print run.
 RunEnd print_labels_pdf_file(const std::string& dos_path);
+// The same run into any sink (the command line's file or standard output),
+// with the same messages; the caller completes what the sink wrote.
+RunEnd print_labels_pdf_to(PdfSink sink, void* context);
 RunEnd print_labels_pdf_printer();

@@ -16,8 +16,8 @@ constexpr const char* k_usage_rest =
     "  --help     this text\n"
     "  --version  the version\n"
     "Jobs without a terminal: qnb COMMAND [OPTION]... ARGUMENT..., COMMAND one of import, export,\n"
-    "list, update, sort, print, zip-report, check, duplicates, households ('qnb COMMAND --help'\n"
-    "for each).\n";
+    "list, update, sort, form, stock, print, zip-report, check, duplicates, households\n"
+    "('qnb COMMAND --help' for each).\n";
 
 constexpr size_t k_db_path_max = 65;
 
