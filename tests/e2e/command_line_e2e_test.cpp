@@ -215,13 +215,13 @@ TEST(CommandLineE2E, UsageErrorsAndRefusals) {
       {{"sort", "MAIL", "ALL", "LD"}, "qnb: a sort key is a field code, optionally with :A or :D: LD", 2},
       {{"sort", "MAIL", "ALL", "L", "F", "Z", "S", "C"}, "qnb: at most 4 sort keys", 2},
       {{"print", "--device=plotter", "MAIL", "ALL", "LETTER30"},
-       "qnb: unknown device 'plotter' (disk, printer or laser)", 2},
+       "qnb: unknown device 'plotter' (pdf, disk, printer or laser)", 2},
       {{"print", "--copies=1000", "MAIL", "ALL", "LETTER30"}, "qnb: --copies takes a number from 1 to 999", 2},
       {{"print", "--start=0", "MAIL", "ALL", "LETTER30"}, "qnb: --start takes a list position from 1 to 65000", 2},
       {{"print", "--start=7", "--output=-", "MAIL", "ALL", "LETTER30"},
        "qnb: --start is past the end of the list (6)", 2},
       {{"print", "--device=laser", "--output=X", "MAIL", "ALL", "LETTER30"},
-       "qnb: --output is for --device=disk; the printer port comes from QNB.SET", 2},
+       "qnb: --output is for --device=pdf and disk; the printer port comes from QNB.SET", 2},
       {{"check", "CLUB.QN1"}, "qnb: QNB Database CLUB not found", 1},
       {{"check", "LONGERTHAN8"}, "qnb: not a database name: LONGERTHAN8", 2},
       {{"export", "MAIL", "NOLIST", "O.QNB"}, "qnb: no list NOLIST in ", 1},
@@ -252,7 +252,8 @@ TEST(CommandLineE2E, UsageErrorsAndRefusals) {
 
 TEST(CommandLineE2E, HelpForEachSubcommand) {
   TempDir dir;
-  for (const char* command : {"import", "export", "list", "update", "sort", "print", "zip-report", "check"}) {
+  for (const char* command :
+       {"import", "export", "list", "update", "sort", "print", "zip-report", "form", "stock", "check"}) {
     SCOPED_TRACE(command);
     const CommandRun r = run_command(dir.path, {command, "--help"});
     EXPECT_EQ(r.exit_code, 0);
@@ -323,11 +324,16 @@ TEST(CommandLineE2E, TheExampleScriptOfTheDocumentation) {
             "imported 4 addresses\n"
             "list NY: 3 of 4 addresses\n"
             "list NY: 3 addresses sorted by Z, L\n"
-            "printed 3 list entries of NY to ny-labels.txt\n");
-  const std::string labels = file(dir / "ny-labels.txt");
-  EXPECT_LT(labels.find("Di Adams"), labels.find("Ann Smith"));
-  EXPECT_LT(labels.find("Ann Smith"), labels.find("Cy Brown"));
-  EXPECT_EQ(labels.find("Jones"), std::string::npos);
+            "printed 3 list entries of NY to ny-labels.pdf\n");
+  EXPECT_EQ(file(dir / "ny-labels.pdf").substr(0, 5), "%PDF-");
+  if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
+    const std::string cmd = "pdftotext '" + (dir / "ny-labels.pdf").string() + "' '" + (dir / "ny.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string labels = file(dir / "ny.txt");
+    EXPECT_LT(labels.find("Di Adams"), labels.find("Ann Smith")) << labels;
+    EXPECT_LT(labels.find("Ann Smith"), labels.find("Cy Brown")) << labels;
+    EXPECT_EQ(labels.find("Jones"), std::string::npos);
+  }
 }
 
 TEST(CommandLineE2E, CheckNamesWhatDoesNotHoldAndChangesNothing) {
@@ -401,4 +407,97 @@ TEST(CommandLineE2E, CsvAndVcardThroughStandardInputAndByExtension) {
   const CommandRun cards = run_command(dir.path, {"export", "MAIL", "TX", "-", "--format=vcard"});
   EXPECT_EQ(cards.exit_code, 0) << cards.err;
   EXPECT_NE(cards.out.find("BEGIN:VCARD\r\nVERSION:4.0\r\n"), std::string::npos) << cards.out;
+}
+
+namespace {
+
+// A catalogue of our own: one part that two brands make, an equivalent, and
+// round labels no form can be made for.
+void write_catalogue(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "paper-sizes.xml")
+      << "<Glabels-paper-sizes><Paper-size id=\"US-Letter\" width=\"8.5in\" height=\"11in\"/></Glabels-paper-sizes>\n";
+  const std::string sheet =
+      " <Label-rectangle id=\"0\" width=\"2.625in\" height=\"1in\" round=\"0.0625in\">\n"
+      "  <Markup-margin size=\"0.0625in\"/>\n"
+      "  <Layout nx=\"3\" ny=\"10\" x0=\"0.15625in\" y0=\"0.5in\" dx=\"2.78125in\" dy=\"1in\"/>\n"
+      " </Label-rectangle></Template>\n";
+  std::ofstream(dir / "test-templates.xml")
+      << "<Glabels-templates>\n"
+         "<Template brand=\"Avery\" part=\"5160\" size=\"US-Letter\" _description=\"Address Labels\">\n" + sheet +
+             "<Template brand=\"Avery\" part=\"8160\" equiv=\"5160\"/>\n"
+             "<Template brand=\"Acme\" part=\"5160\" size=\"US-Letter\" _description=\"Mailing Labels\">\n" + sheet +
+             "<Template brand=\"Test\" part=\"RND1\" size=\"US-Letter\" _description=\"Round\">\n"
+             " <Label-round id=\"0\" radius=\"0.75in\"><Layout nx=\"4\" ny=\"5\" x0=\"0.5in\" y0=\"0.75in\" dx=\"2in\" "
+             "dy=\"2in\"/></Label-round></Template>\n"
+             "</Glabels-templates>\n";
+}
+
+}  // namespace
+
+TEST(CommandLineE2E, StockFormAndPdfFromTheCatalogue) {
+  TempDir dir;
+  prepare(dir.path);
+  write_catalogue(dir / "catalogue");
+  const std::vector<std::pair<std::string, std::string>> env = {{"QNB_LABEL_CATALOGUE", (dir / "catalogue").string()}};
+  ASSERT_EQ(run_command(dir.path, {"list", "MAIL", "ALL"}).exit_code, 0);
+
+  const CommandRun found = run_command(dir.path, {"stock", "avery"}, "", env);
+  EXPECT_EQ(found.exit_code, 0) << found.err;
+  EXPECT_EQ(found.out.rfind("Avery 5160 ", 0), 0u) << found.out;
+  EXPECT_NE(found.out.find("\nAvery 8160 "), std::string::npos) << found.out;
+  EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 2);
+  EXPECT_EQ(found.err, "2 products of 4\n");
+  const CommandRun none = run_command(dir.path, {"stock", "velvet"}, "", env);
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.err, "0 products of 4\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // first line; "" when it succeeds
+    int code;
+  } cases[] = {
+      {{"form", "MAIL", "AV"}, "qnb: --stock=PART names the label stock (qnb stock WORDS finds it)", 2},
+      {{"form", "--stock=5160", "MAIL", "AV"}, "qnb: several products match 5160:", 2},
+      {{"form", "--stock=9999", "MAIL", "AV"}, "qnb: no label stock is named 9999", 2},
+      {{"form", "--stock=RND1", "MAIL", "RD"}, "qnb: ", 1},
+      {{"form", "--stock=8160", "MAIL", "av"}, "", 0},
+      {{"form", "--stock=Avery 5160", "MAIL", "AV"}, "qnb: the form AV is there already in ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const CommandRun r = run_command(dir.path, c.args, "", env);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.first_error().substr(0, c.error.size()), c.error) << r.err;
+    }
+  }
+  // Both makers of 5160 are listed for the choice.
+  const CommandRun several = run_command(dir.path, {"form", "--stock=5160", "MAIL", "AV"}, "", env);
+  EXPECT_NE(several.err.find("\n  Avery 5160 "), std::string::npos) << several.err;
+  EXPECT_NE(several.err.find("\n  Acme 5160 "), std::string::npos) << several.err;
+  EXPECT_FALSE(fs::exists(dir / "RD.FRM"));
+  ASSERT_TRUE(fs::exists(dir / "AV.FRM"));
+  EXPECT_NE(file(dir / "AV.STK").find("stock=Avery 8160\n"), std::string::npos);
+
+  // The PDF at the stock's geometry, to a file and through a pipe.
+  const CommandRun pdf = run_command(dir.path, {"print", "--output=all.pdf", "MAIL", "ALL", "AV"}, "", env);
+  EXPECT_EQ(pdf.exit_code, 0) << pdf.err;
+  EXPECT_EQ(pdf.err, "printed 6 list entries of ALL to all.pdf\n");
+  EXPECT_EQ(file(dir / "all.pdf").substr(0, 5), "%PDF-");
+  const CommandRun piped = run_command(dir.path, {"print", "--device=pdf", "MAIL", "ALL", "AV"}, "", env);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(0, 5), "%PDF-");
+  if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
+    const std::string cmd = "pdftotext '" + (dir / "all.pdf").string() + "' '" + (dir / "all.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string text = file(dir / "all.txt");
+    EXPECT_NE(text.find("Ann Smith"), std::string::npos) << text;
+    EXPECT_NE(text.find("Austin, TX 78701"), std::string::npos) << text;
+  }
+
+  const CommandRun absent =
+      run_command(dir.path, {"stock"}, "", {{"QNB_LABEL_CATALOGUE", (dir / "absent").string()}});
+  EXPECT_EQ(absent.exit_code, 1);
+  EXPECT_EQ(absent.first_error(), "qnb: no label stock catalogue in " + (dir / "absent").string());
 }

@@ -24,7 +24,8 @@ done
 out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$dir/qnb.1" 2>/dev/null)
 for word in /P /M /C /S /X /D /0 @name --help --version QNB_DRIVE_A QNB_LPT1 NO_COLOR QNB_KEYS \
   "Alt-1 ... Alt-9, Alt-0" Shift-F9 qnb.hlp 255 KEYS PRINTING ENVIRONMENT FILES "qnb $version" \
-  COMMANDS "qnb import" "qnb export" "qnb list" "qnb update" "qnb sort" "qnb print" "qnb zip-report" "qnb check" "qnb duplicates" "qnb households"; do
+  COMMANDS "qnb import" "qnb export" "qnb list" "qnb update" "qnb sort" "qnb print" "qnb zip-report" "qnb check" \
+  "qnb duplicates" "qnb households" "qnb form" "qnb stock"; do
   grep -qF -- "$word" <<<"$out" || fail "qnb.1 does not mention $word"
 done
 
