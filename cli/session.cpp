@@ -57,9 +57,14 @@ void on_notice(const std::string& text) {
 void on_progress(unsigned long done, unsigned long total) {
   if (!session.progress_shown) return;
   const auto now = std::chrono::steady_clock::now();
-  if (done < total && now - session.last_drawn < std::chrono::milliseconds(100)) return;
+  const bool last = total > 0 && done >= total;
+  if (!last && now - session.last_drawn < std::chrono::milliseconds(100)) return;
   session.last_drawn = now;
-  std::fprintf(session.err, "\r%s %s of %s\033[K", session.what, grouped(done).c_str(), grouped(total).c_str());
+  // An import does not know its total.
+  if (total > 0)
+    std::fprintf(session.err, "\r%s %s of %s\033[K", session.what, grouped(done).c_str(), grouped(total).c_str());
+  else
+    std::fprintf(session.err, "\r%s %s\033[K", session.what, grouped(done).c_str());
   std::fflush(session.err);
   session.line_on_show = true;
 }
