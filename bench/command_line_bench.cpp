@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ TestForm bench_form() {
   return f;
 }
 
+// Last names of two to four syllables, 15,000 of them, as in the transfer
+// benchmark: about as many names and chains as a mailing list of 65,000
+// people has, spread over the key table as real names are.
+std::string last_name(std::mt19937& random) {
+  static const char* const syllables[] = {
+      "an",  "der", "son", "mil",  "ler", "ko",  "wal",   "ski",  "mar", "tin", "ez",  "gar", "ci",  "a",
+      "ro",  "bin", "lee", "chen", "wong", "ha", "ris",   "john", "ston", "will", "iams", "da", "vis", "thom",
+      "as",  "ber", "g",   "o",    "ne",  "il",  "mc",    "don",  "ald", "fitz", "ger", "rod", "ri",  "guez",
+      "nak", "mura", "sa", "to",   "pa",  "tel", "kim",   "ng",   "uy",  "en",  "bau", "er",  "schmidt", "wag",
+      "ner", "lo",  "pez", "gon",  "za",  "lez"};
+  std::string name;
+  const int parts = 2 + static_cast<int>(random() % 3);
+  for (int i = 0; i < parts; ++i) name += syllables[random() % (sizeof syllables / sizeof *syllables)];
+  name.resize(std::min<size_t>(name.size(), 14));
+  name[0] = static_cast<char>(name[0] - 32);
+  return name;
+}
+
 struct BenchFiles {
   TempDir dir;
   BenchFiles() {
@@ -42,8 +61,11 @@ struct BenchFiles {
     std::vector<unsigned> entries;
     std::ofstream awk_in(dir / "addresses.csv", std::ios::binary);
     std::ofstream comma(dir / "comma.csv", std::ios::binary);
+    std::mt19937 random(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 15000; ++i) names.push_back(last_name(random));
     for (unsigned i = 1; i <= k_addresses; ++i) {
-      TestAddress a{"Reader" + std::to_string(i % 97), "Person" + std::to_string(i % 15000),
+      TestAddress a{"Reader" + std::to_string(i % 97), names[random() % names.size()],
                     std::to_string(i) + " Long Street", "Springfield", "NY", std::to_string(10000 + i % 90000), ""};
       awk_in << a.first << ',' << a.last << ',' << a.street << ',' << a.city << ',' << a.state << ',' << a.zip << '\n';
       const std::string fields[] = {"Mr", a.first, "Q", a.last, a.street, "", "", a.city, a.state, a.zip};

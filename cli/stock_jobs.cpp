@@ -12,7 +12,6 @@
 #include "platform/dos_file.h"
 #include "print/form_file.h"
 #include "print/label_stock.h"
-#include "print/print_state.h"
 #include "print/stock_form.h"
 #include "shell/messages.h"
 
@@ -85,21 +84,15 @@ int run_form(Job& job) {
   if (dos_file_exists(db_dir + name + ".FRM"))
     return end_session(job, job_error(job, k_exit_failed, "the form " + name + " is there already in " +
                                                               (db_dir.empty() ? std::string(".") : db_dir)));
-  clear_form(current_form);
   std::string message;
-  if (!form_from_stock(*stock, &current_form, &message)) {
+  if (!write_stock_form(*stock, db_dir + name + ".FRM", &message)) {
     show_error(message);
     return end_session(job, k_exit_failed);
   }
-  current_form.name = db_dir + name;
-  current_form_stock = *stock;
-  current_form_stock_state = FormStock::found;
-  hold_notices(true);
-  const bool saved = save_form();
-  hold_notices(false);
-  if (!saved || batch_errors() > 0) return end_session(job, k_exit_failed);
-  job_summary(job, "form " + name + " made for " + stock->name() + ": " + std::to_string(current_form.forms_across) +
-                       " across, labels of " + std::to_string(current_form.spaces_across) + " x " +
-                       std::to_string(current_form.lines_per_form));
+  FormSpec made;
+  if (!form_from_stock(*stock, &made, &message)) return end_session(job, k_exit_failed);
+  job_summary(job, "form " + name + " made for " + stock->name() + ": " + std::to_string(made.forms_across) +
+                       " across, labels of " + std::to_string(made.spaces_across) + " x " +
+                       std::to_string(made.lines_per_form));
   return end_session(job, k_exit_ok);
 }
