@@ -90,6 +90,33 @@ uint16_t first_probe(const char* name) {
   return h >= key_table_size ? 1 : static_cast<uint16_t>(h + 1);
 }
 
+// Eight characters with a to z made upper case, the rest (code page 437's
+// upper half included) as they are.
+uint64_t upcase8(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t high = 0x8080808080808080u;
+  const uint64_t low7 = x & ~high;  // no byte carries into the next below
+  const uint64_t from_a = low7 + (0x80 - 'a') * ones;
+  const uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;
+  const uint64_t lower = from_a & ~past_z & ~x & high;
+  return x ^ (lower >> 2);  // 0x80 >> 2 is the case bit
+}
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether name, upper-cased, is key: 8 characters at a time, the last 8
+// overlapping the middle ones.
+bool upcased_is(const char* name, const char* key) {
+  static_assert(k_name_length > 16 && k_name_length <= 24);
+  constexpr int tail = k_name_length - 8;
+  return ((upcase8(load8(name)) ^ load8(key)) | (upcase8(load8(name + 8)) ^ load8(key + 8)) |
+          (upcase8(load8(name + tail)) ^ load8(key + tail))) == 0;
+}
+
 // A name the program could have made a key of.
 bool keyable(const char* name) {
   if (blank(name) || name[0] == k_key_empty || name[0] == k_key_freed) return false;
@@ -172,10 +199,7 @@ bool lastname_index_whole() {
     state[n] = scan.deleted() ? 0 : 1;
     if (state[n] == 0 || slot[n] == 0) continue;
     if (slot[n] > size || !keys.in_use(slot[n])) return false;
-    const char* name = scan.field(last_name);
-    const char* key = keys.name(slot[n]);
-    for (int c = 0; c < k_name_length; ++c)
-      if (ascii_upcase(name[c]) != key[c]) return false;
+    if (!upcased_is(scan.field(last_name), keys.name(slot[n]))) return false;
   }
 
   // Each chain from its head: present addresses of its slot, none met twice.

@@ -166,3 +166,36 @@ TEST_F(LastnameCheckTest, ProbesPastTheTableEnd) {
 }
 
 }  // namespace
+
+TEST_F(LastnameCheckTest, EveryCharacterOfANameIsComparedWithItsKey) {
+  // Twenty characters in mixed case with a u umlaut and a sharp s of code
+  // page 437, which the key keeps as they are.
+  install(10);
+  open_files();
+  add_address("M\x81ller-Stra\xE1" "enbauers", "A", "111111111");
+  EXPECT_TRUE(write_control_record());
+  close_files();
+  const std::string addresses = file_bytes("QN1");
+  struct Case {
+    const char* what;
+    size_t at;  // in the stored name
+    const char* byte;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"as stored", 0, "M", true},
+      {"a letter in lower case", 7, "s", true},
+      {"the first character", 0, "N", false},
+      {"a middle character", 9, "x", false},
+      {"the sharp s", 11, "\xC1", false},
+      {"the last character", 19, "z", false},
+      {"the umlaut's case-bit neighbour", 1, "\xA1", false},
+  };
+  for (const Case& c : cases) {
+    write_file("QN1", addresses);
+    patch("QN1", at_address(1, 26 + c.at), c.byte);
+    open_files();
+    EXPECT_EQ(lastname_index_whole(), c.whole) << c.what;
+    close_files();
+  }
+}
