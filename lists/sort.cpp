@@ -266,17 +266,27 @@ SortOutcome merge_runs(const std::vector<uint32_t>& run_sizes, size_t size, DosH
   std::make_heap(heap.get(), heap.get() + live, after);
   if (!dos_seek(to, 0)) return SortOutcome::disk_full;
   WorkWriter writer(to, write_buffer);
+  // The top's run gives its next record, which sinks to its place: one pass
+  // down the heap instead of a pop and a push.
   while (live > 0) {
-    std::pop_heap(heap.get(), heap.get() + live, after);
-    const uint32_t r = heap[live - 1].run;
+    const uint32_t r = heap[0].run;
     if (!writer.put(fronts[r], size)) return SortOutcome::disk_full;
     fronts[r] = readers[r].next();
+    Front moving{};
     if (fronts[r]) {
-      heap[live - 1].prefix = key_prefix(fronts[r] + 2, size - 2);
-      std::push_heap(heap.get(), heap.get() + live, after);
+      moving = Front{key_prefix(fronts[r] + 2, size - 2), r};
     } else {
-      --live;
+      moving = heap[--live];
+      if (live == 0) break;
     }
+    size_t at = 0;
+    for (size_t child = 1; child < live; child = 2 * at + 1) {
+      if (child + 1 < live && after(heap[child], heap[child + 1])) ++child;
+      if (!after(moving, heap[child])) break;
+      heap[at] = heap[child];
+      at = child;
+    }
+    heap[at] = moving;
   }
   // A work file that reads back short would lose entries: give up instead.
   for (const WorkReader& reader : readers)

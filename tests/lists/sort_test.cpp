@@ -314,6 +314,26 @@ TEST_F(SortTest, ManyRunsMergedOnDisk) {
   expect_reference_order({{4, 'A'}, {2, 'A'}});
 }
 
+TEST_F(SortTest, OnEqualKeysTheLaterRunComesFirst) {
+  // Three runs of 768 on disk, five names repeated: address p + 1 is entry
+  // p, so its run is p / 768.
+  for (size_t p = 0; p < 768 * 3; ++p) {
+    add_address(std::string(1, static_cast<char>('A' + (p * 7) % 5)), "SAME");
+    entries.push_back(static_cast<uint16_t>(p + 1));
+  }
+  const SortResult r = sort_entries(job_for("LF", "AA"));
+  ASSERT_EQ(r.outcome, SortOutcome::sorted);
+  ASSERT_TRUE(r.on_disk);
+  ASSERT_EQ(r.runs, 3u);
+  expect_reference_order({{4, 'A'}, {2, 'A'}});
+  auto run_of = [](uint16_t address) { return (address - 1u) / 768u; };
+  auto name_of = [](uint16_t address) { return addresses[address].data()[k_address_field[4].offset]; };
+  for (size_t i = 1; i < emitted.size(); ++i) {
+    if (name_of(emitted[i - 1]) != name_of(emitted[i])) continue;
+    EXPECT_GE(run_of(emitted[i - 1]), run_of(emitted[i])) << "position " << i;
+  }
+}
+
 TEST_F(SortTest, StoppingBetweenRunsEmitsNothing) {
   random_list(2000, 3);
   stops_after_runs = 1;
