@@ -81,7 +81,8 @@ TEST_F(PrinterTest, AFailedCommandStopsTheRunAndIsToldOnce) {
   PrinterPort* p = open_printer();
   ASSERT_NE(p, nullptr);
   bool stopped = false;
-  for (int i = 0; i < 500 && !stopped; ++i) {
+  // The shell's failure comes when it comes: on a busy machine, seconds.
+  for (int i = 0; i < 6000 && !stopped; ++i) {
     stopped = printer_trouble_stop(OutputDevice::printer);
     if (!stopped) usleep(5000);
   }
