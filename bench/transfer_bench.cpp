@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/transfer_peers.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
@@ -79,38 +80,6 @@ fs::path comma_file(int count) {
   }
   std::ofstream(p, std::ios::binary) << text;
   return p;
-}
-
-double run_once(const std::string& command) {
-  const auto start = std::chrono::steady_clock::now();
-  if (std::system(command.c_str()) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The median of three runs, as the machine may be busy with other work.
-double run_seconds(const std::string& command) {
-  double t[3];
-  for (double& x : t)
-    if ((x = run_once(command)) < 0) return -1;
-  std::sort(t, t + 3);
-  return t[1];
-}
-
-std::string peer(const std::string& args) { return std::string("sh '") + QNB_PEERS + "/sqlite3_transfer.sh' " + args; }
-
-void empty_database(int count) {
-  close_database();
-  db_path = "B:\\IMP";
-  split_database_path();
-  db_access_mode = AccessMode::read_write;
-  max_addresses = static_cast<uint16_t>(count);
-  key_table_size = static_cast<uint16_t>(count);
-  create_database_files();
-  address_handle = open_database_file(1);
-  key_handle = open_database_file(2);
-  long_field_handle = open_database_file(3);
-  read_control_record();
-  db_open = true;
 }
 
 void BM_ImportComma(benchmark::State& state) {

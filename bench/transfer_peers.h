@@ -1,0 +1,47 @@
+// What the transfer benchmarks share: timing a peer's command and the empty
+// database B:\IMP that an import fills.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "db/database.h"
+#include "db/db_state.h"
+#include "db/record_io.h"
+
+inline double run_once(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of three runs, as the machine may be busy with other work.
+inline double run_seconds(const std::string& command) {
+  double t[3];
+  for (double& x : t)
+    if ((x = run_once(command)) < 0) return -1;
+  std::sort(t, t + 3);
+  return t[1];
+}
+
+inline std::string peer(const std::string& args) {
+  return std::string("sh '") + QNB_PEERS + "/sqlite3_transfer.sh' " + args;
+}
+
+inline void empty_database(int count) {
+  close_database();
+  db_path = "B:\\IMP";
+  split_database_path();
+  db_access_mode = AccessMode::read_write;
+  max_addresses = static_cast<uint16_t>(count);
+  key_table_size = static_cast<uint16_t>(count);
+  create_database_files();
+  address_handle = open_database_file(1);
+  key_handle = open_database_file(2);
+  long_field_handle = open_database_file(3);
+  read_control_record();
+  db_open = true;
+}
