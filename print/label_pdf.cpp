@@ -22,6 +22,9 @@ constexpr double k_letter_width = 612, k_letter_height = 792;
 constexpr int k_continuous_lines = 66;
 // Rounding in the PDF's numbers must not push a glyph over the margin.
 constexpr double k_fit_slack = 0.998;
+// cairo hands its output over a few bytes at a time (about 26 on average for
+// labels); the sink gets it in pieces of this size instead.
+constexpr size_t k_sink_buffer = 64 * 1024;
 
 }  // namespace
 
@@ -29,6 +32,7 @@ struct LabelPdfState {
   PdfSink sink = nullptr;
   void* context = nullptr;
   bool sink_failed = false;
+  std::vector<unsigned char> pending;  // output not yet given to the sink
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   cairo_font_face_t* face = nullptr;
@@ -58,13 +62,24 @@ struct LabelPdfState {
 
 namespace {
 
+bool flush_pending(LabelPdfState* s) {
+  if (!s->sink || s->sink_failed) return false;
+  if (!s->pending.empty() && !s->sink(s->context, s->pending.data(), s->pending.size())) s->sink_failed = true;
+  s->pending.clear();
+  return !s->sink_failed;
+}
+
 cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
   auto* s = static_cast<LabelPdfState*>(closure);
-  if (!s->sink) return CAIRO_STATUS_WRITE_ERROR;
-  if (s->sink_failed || !s->sink(s->context, data, length)) {
-    s->sink_failed = true;
-    return CAIRO_STATUS_WRITE_ERROR;
+  if (!s->sink || s->sink_failed) return CAIRO_STATUS_WRITE_ERROR;
+  if (s->pending.size() + length > k_sink_buffer) {
+    if (!flush_pending(s)) return CAIRO_STATUS_WRITE_ERROR;
+    if (length >= k_sink_buffer) {
+      if (!s->sink(s->context, data, length)) s->sink_failed = true;
+      return s->sink_failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+    }
   }
+  s->pending.insert(s->pending.end(), data, data + length);
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -97,6 +112,14 @@ FcPattern* find_font() {
     return nullptr;
   }
   return match;
+}
+
+// A page's glyphs go to cairo in one call: every call is recorded, measured
+// and played back on its own, a sixth of the time of a run with a call for
+// each label.
+void draw_page_glyphs(LabelPdfState* s) {
+  if (!s->glyphs.empty()) cairo_show_glyphs(s->cr, s->glyphs.data(), static_cast<int>(s->glyphs.size()));
+  s->glyphs.clear();
 }
 
 }  // namespace
@@ -237,7 +260,8 @@ bool LabelPdf::begin(const FormSpec& form, const PdfPageLayout& layout, PdfSink 
     }
     cairo_glyph_free(glyphs);
   }
-  s->glyphs.reserve(static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
+  s->glyphs.reserve(layout.labels.size() * static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
+  s->pending.reserve(k_sink_buffer);
   s->sink = sink;
   s->context = context;
   state_ = std::move(s);
@@ -258,6 +282,7 @@ bool LabelPdf::add_label(const char* block) {
   if (!s || s->sink_failed) return false;
   for (;;) {
     if (s->position == s->layout.labels.size()) {
+      draw_page_glyphs(s);
       cairo_show_page(s->cr);
       s->position = 0;
     }
@@ -267,14 +292,12 @@ bool LabelPdf::add_label(const char* block) {
   }
   const PdfLabelBox& box = s->layout.labels[s->position++];
   const double left = box.x + s->layout.inset, top = box.y + s->layout.inset + s->ascent;
-  s->glyphs.clear();
   for (int r = 0; r < s->height; ++r) {
     const auto* line = reinterpret_cast<const uint8_t*>(block + static_cast<size_t>(r) * static_cast<size_t>(s->width));
     const double y = top + r * s->line_pitch;
     for (int c = 0; c < s->width; ++c)
       if (s->has_glyph[line[c]]) s->glyphs.push_back({s->glyph[line[c]], left + c * s->advance, y});
   }
-  if (!s->glyphs.empty()) cairo_show_glyphs(s->cr, s->glyphs.data(), static_cast<int>(s->glyphs.size()));
   ++s->added;
   return cairo_status(s->cr) == CAIRO_STATUS_SUCCESS && !s->sink_failed;
 }
@@ -285,11 +308,12 @@ bool LabelPdf::finish(std::string* message) {
     *message = "Cannot make a PDF";
     return false;
   }
+  draw_page_glyphs(s);
   cairo_show_page(s->cr);
   cairo_destroy(s->cr);
   s->cr = nullptr;
   cairo_surface_finish(s->surface);
-  const bool ok = cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS && !s->sink_failed;
+  const bool ok = cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS && flush_pending(s);
   cairo_surface_destroy(s->surface);
   s->surface = nullptr;
   if (!ok) *message = "The PDF could not be written";

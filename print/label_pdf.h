@@ -37,7 +37,8 @@ bool pdf_layout_for_stock(const LabelStock& stock, PdfPageLayout* layout, std::s
 // The character-grid layout of a form without a stock.
 PdfPageLayout pdf_layout_for_form(const FormSpec& form);
 
-// Receives the PDF's bytes as cairo makes them; false stops the PDF.
+// Receives the PDF's bytes in order, gathered into pieces of about 64 KB
+// (the last when the PDF is finished); false stops the PDF.
 using PdfSink = bool (*)(void* context, const unsigned char* bytes, size_t count);
 
 struct LabelPdfState;

@@ -229,3 +229,47 @@ TEST(LabelPdf, WhatIsRefused) {
 }
 
 }  // namespace
+
+// The sink gets cairo's output in large pieces; one that fails part way
+// stops the labels there, is never asked again, and the PDF is not finished.
+TEST(LabelPdf, OutputFailingPartWayStopsTheRun) {
+  LabelStock stock;
+  stock.brand = "T";
+  stock.part = "1";
+  stock.page_width = 612;
+  stock.page_height = 792;
+  stock.width = 189;
+  stock.height = 72;
+  stock.markup_margin = 4.5;
+  stock.grids = {{3, 10, 11.25, 36, 200.25, 72}};
+  PdfPageLayout layout;
+  std::string message;
+  ASSERT_TRUE(pdf_layout_for_stock(stock, &layout, &message));
+  struct Limited {
+    size_t room = 0, taken = 0, calls = 0, calls_after_failure = 0;
+    bool failed = false;
+  } sink_state;
+  sink_state.room = 200000;
+  const auto limited = [](void* context, const unsigned char*, size_t count) {
+    auto* l = static_cast<Limited*>(context);
+    ++l->calls;
+    if (l->failed) ++l->calls_after_failure;
+    if (l->failed || l->taken + count > l->room) return !(l->failed = true);
+    l->taken += count;
+    return true;
+  };
+  FormSpec f = make_form({"@F L", "@F L", "@F L"}, 26);
+  std::string block;
+  for (int r = 0; r < 3; ++r) block += "Person 12345 Long Street 9";
+  LabelPdf pdf;
+  ASSERT_TRUE(pdf.begin(f, layout, limited, &sink_state, &message));
+  int added = 0;
+  while (added < 20000 && pdf.add_label(block.data())) ++added;
+  EXPECT_LT(added, 20000);
+  EXPECT_FALSE(pdf.finish(&message));
+  EXPECT_EQ(message, "The PDF could not be written");
+  EXPECT_TRUE(sink_state.failed);
+  EXPECT_EQ(sink_state.calls_after_failure, 0u);
+  // Pieces, not cairo's few bytes at a time.
+  EXPECT_GE(sink_state.taken / sink_state.calls, 16384u);
+}
