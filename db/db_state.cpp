@@ -2,6 +2,7 @@
 
 #include "db/address_operations.h"
 #include "db/database.h"
+#include "db/record_memory.h"
 
 bool db_open = false;
 AccessMode db_access_mode = AccessMode::read_write;
@@ -52,4 +53,5 @@ void reset_db_state() {
   last_import_end = 0;
   reset_address_operations_state();
   reset_special_functions_state();
+  reset_record_memory_state();
 }

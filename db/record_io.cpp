@@ -1,8 +1,11 @@
 #include "db/record_io.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "db/db_state.h"
+#include "db/record_memory.h"
 #include "platform/little_endian.h"
 #include "shell/messages.h"
 
@@ -36,6 +39,49 @@ constexpr uint32_t address_position(uint16_t n) {
 }
 
 bool slot_in_table(uint16_t slot) { return slot >= 1 && slot <= key_table_size; }
+
+// With the record memory on, a block not yet known is read with the blocks
+// around it, those of its aligned group, in one read: the chains and the
+// probes of an import touch most of them sooner or later.
+constexpr uint16_t k_address_group = 32;
+constexpr uint16_t k_key_group = 128;
+
+struct Group {
+  uint16_t first;
+  uint16_t count;
+};
+
+// The group of n among blocks 1 to last (last >= n).
+Group group_of(uint16_t n, uint16_t last, uint16_t size) {
+  const uint32_t first = (static_cast<uint32_t>(n - 1) / size) * size + 1;
+  const uint32_t end = std::min<uint32_t>(first + size - 1, last);
+  return {static_cast<uint16_t>(first), static_cast<uint16_t>(end - first + 1)};
+}
+
+// Address n from the memory, or read with its group into it. False: not
+// read that way (the caller reads n alone, as without the memory).
+bool read_address_remembered(uint16_t n, uint8_t* block) {
+  if (remembered_address(n, block)) return true;
+  const uint16_t given_out = control_record.next_address_number > 0 ? control_record.next_address_number - 1 : 0;
+  const Group g = group_of(n, std::max(n, given_out), k_address_group);
+  std::array<uint8_t, k_address_group * k_address_record_size> bytes;
+  const size_t size = static_cast<size_t>(g.count) * k_address_record_size;
+  if (dos_read_at(address_handle, bytes.data(), size, address_position(g.first)) != static_cast<long>(size))
+    return false;
+  remember_addresses(bytes.data(), g.first, g.count);
+  std::memcpy(block, bytes.data() + static_cast<size_t>(n - g.first) * k_address_record_size, k_address_record_size);
+  return true;
+}
+
+bool read_key_remembered(uint16_t slot, uint8_t* block) {
+  if (remembered_key(slot, block)) return true;
+  const Group g = group_of(slot, key_table_size, k_key_group);
+  std::array<uint8_t, k_key_group * k_lastname_key_size> bytes;
+  if (!read_records(key_handle, bytes.data(), g.first, g.count, k_lastname_key_size)) return false;
+  remember_keys(bytes.data(), g.first, g.count);
+  std::memcpy(block, bytes.data() + static_cast<size_t>(slot - g.first) * k_lastname_key_size, k_lastname_key_size);
+  return true;
+}
 
 }  // namespace
 
@@ -80,7 +126,11 @@ bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count) {
 
 bool read_address(AddressRecord& record, uint16_t n) {
   AddressBlock block;
-  const bool ok = read_addresses(block.data(), n, 1);
+  bool ok = n != 0 && address_handle != k_no_handle && record_memory_on() && read_address_remembered(n, block.data());
+  if (!ok) {
+    ok = read_addresses(block.data(), n, 1);
+    if (ok) remember_addresses(block.data(), n, 1);
+  }
   record = decode_address_record(block.data());
   return ok;
 }
@@ -88,13 +138,20 @@ bool read_address(AddressRecord& record, uint16_t n) {
 bool write_address(const AddressRecord& record, uint16_t n) {
   const AddressBlock block = encode_address_record(record);
   if (n == 0 || address_handle == k_no_handle) return false;
-  return dos_write_at(address_handle, block.data(), block.size(), address_position(n)) == static_cast<long>(block.size());
+  const bool ok =
+      dos_write_at(address_handle, block.data(), block.size(), address_position(n)) == static_cast<long>(block.size());
+  if (ok) remember_addresses(block.data(), n, 1);
+  else forget_addresses(n, 1);
+  return ok;
 }
 
 bool write_addresses(const uint8_t* buffer, uint16_t first, uint16_t count) {
   const size_t bytes = static_cast<size_t>(count) * k_address_record_size;
   if (first == 0 || address_handle == k_no_handle) return false;
-  return dos_write_at(address_handle, buffer, bytes, address_position(first)) == static_cast<long>(bytes);
+  const bool ok = dos_write_at(address_handle, buffer, bytes, address_position(first)) == static_cast<long>(bytes);
+  if (ok) remember_addresses(buffer, first, count);
+  else forget_addresses(first, count);
+  return ok;
 }
 
 bool write_long_fields(const LongFieldBlock* blocks, uint32_t first, size_t count) {
@@ -110,15 +167,23 @@ bool write_address_links(uint16_t n, uint16_t key_slot, uint16_t next_same_name)
   if (n == 0 || address_handle == k_no_handle) return false;
   // The two links lie side by side in the record.
   static_assert(k_record_next_same_name == k_record_key_slot + 2);
-  return dos_write_at(address_handle, links, sizeof links, address_position(n) + k_record_key_slot) ==
-         static_cast<long>(sizeof links);
+  const bool ok = dos_write_at(address_handle, links, sizeof links, address_position(n) + k_record_key_slot) ==
+                  static_cast<long>(sizeof links);
+  if (ok) remember_address_links(n, key_slot, next_same_name);
+  else forget_addresses(n, 1);
+  return ok;
 }
 
 bool read_lastname_key(uint16_t slot) {
   LastnameKeyBlock block;
   // A slot number from a damaged record may lie outside the table: refused
   // like a short read rather than read from wherever it points.
-  const bool ok = slot_in_table(slot) && read_records(key_handle, block.data(), slot, 1, k_lastname_key_size);
+  bool ok = slot_in_table(slot) && key_handle != k_no_handle && record_memory_on() &&
+            read_key_remembered(slot, block.data());
+  if (!ok) {
+    ok = slot_in_table(slot) && read_records(key_handle, block.data(), slot, 1, k_lastname_key_size);
+    if (ok) remember_keys(block.data(), slot, 1);
+  }
   if (!ok) {
     block.fill(' ');
     show_error("Cannot read lastname key");
@@ -130,7 +195,10 @@ bool read_lastname_key(uint16_t slot) {
 bool write_lastname_key(uint16_t slot) {
   if (!slot_in_table(slot)) return false;
   const LastnameKeyBlock block = encode_lastname_key(key_buffer);
-  return write_records(key_handle, block.data(), slot, 1, k_lastname_key_size);
+  const bool ok = write_records(key_handle, block.data(), slot, 1, k_lastname_key_size);
+  if (ok) remember_keys(block.data(), slot, 1);
+  else forget_keys(slot, 1);
+  return ok;
 }
 
 bool read_long_field(uint32_t number) {

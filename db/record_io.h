@@ -1,5 +1,6 @@
 // Record transfers: one positioned read or write per call (no seek before
-// it), no caching.
+// it). While an import stores, addresses and key slots are read through the
+// record memory (db/record_memory.h) and every write keeps it current.
 #pragma once
 
 #include <cstdint>

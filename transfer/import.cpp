@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/lastname_index.h"
+#include "db/record_memory.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
 #include "shell/field_editor.h"
@@ -233,6 +234,8 @@ void run_import() {
 ImportCounts import_records(ImportReader& reader, const RecordLayout& layout, const ImportHooks& hooks,
                             std::vector<ImportCut>& cut) {
   ImportCounts counts;
+  // The duplicate check and the key probes read what the import wrote.
+  const RecordMemoryScope memory;
   last_import_start = control_record.next_address_number;
   last_import_end = last_import_start;
   bool review = hooks.review != nullptr;

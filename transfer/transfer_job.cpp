@@ -6,6 +6,7 @@
 #include "db/address_operations.h"
 #include "db/database.h"
 #include "db/db_state.h"
+#include "db/record_memory.h"
 #include "db/records.h"
 #include "lists/list_file.h"
 #include "platform/dos_file.h"
@@ -72,6 +73,8 @@ TransferJobResult import_today_file(const std::string& path, TransferFamily fami
   rules.batch = &batch;
   result.ok = true;
   const RecordLayout unused = default_layout();
+  {
+  const RecordMemoryScope memory;
   for (;;) {
     const ReadOutcome got = read_import_address(reader, unused, form);
     if (got == ReadOutcome::error) {
@@ -99,6 +102,7 @@ TransferJobResult import_today_file(const std::string& path, TransferFamily fami
   if (!flush_store_batch(batch) && result.ok) {
     result.ok = false;
     result.error = "Disk is full";
+  }
   }
   // What reached the file: a batch that could not be written is not there.
   last_import_end = control_record.next_address_number;

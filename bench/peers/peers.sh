@@ -8,6 +8,7 @@
 # each side grows from 6,500 to 65,000 net of its start-up (10x is linear).
 #
 #   bench/peers/peers.sh [PAIRS]      (default 7; builds build-release)
+#   PEERS_JOBS="import" bench/peers/peers.sh 9   (some of the jobs)
 set -euo pipefail
 pairs=${1:-7}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -163,7 +164,8 @@ for tool in qnb sqlite3 sort awk; do
   for _ in $(seq "$pairs"); do time_ms startup_of $tool; echo; done | median > "$work/startup_$tool"
 done
 
-jobs=(open find select sort_name sort_zip import labels zips export)
+# PEERS_JOBS: some of the jobs only, e.g. PEERS_JOBS="import export".
+jobs=(${PEERS_JOBS:-open find select sort_name sort_zip import labels zips export})
 declare -A title=([open]="open and quit" [find]="Find, no match" [select]="automatic list S = NY"
   [sort_name]="sort Last, First" [sort_zip]="sort Zip" [import]="import comma file"
   [labels]="labels 3 across to disk" [zips]="zip code report" [export]="export comma file")
