@@ -2,10 +2,12 @@
 // geometry, as a user does it: qnb on the headless console, Print Manager,
 // Output as PDF to a file, "Finished printing". Each iteration also runs
 // awk (bench/peers/awk_labels.sh) formatting the same addresses as text
-// labels, and reports the ratio. Memory: qnb's peak size printing 6,500 and
+// labels, and reports the ratio (of the means, and the median of the pairs,
+// which a busy machine moves less). Memory: qnb's peak size printing 6,500 and
 // 65,000 labels, which must stay flat.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +94,7 @@ void BM_PrintListToPdf(benchmark::State& state) {
   const long small_kb = peak_kb(files, keys(true, true), options);
   const long large_kb = peak_kb(files, keys(true, false), options);
   double qnb_total = 0, awk_total = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     const QnbRun run = run_qnb_in(files.dir.path, keys(true, false), options);
@@ -106,17 +109,20 @@ void BM_PrintListToPdf(benchmark::State& state) {
     state.SetIterationTime(qnb_seconds);
     qnb_total += qnb_seconds;
     awk_total += awk_seconds;
+    ratios.push_back(qnb_seconds / awk_seconds);
   }
+  std::sort(ratios.begin(), ratios.end());
   const double runs = static_cast<double>(state.iterations());
   state.counters["qnb_s"] = qnb_total / runs;
   state.counters["awk_s"] = awk_total / runs;
   state.counters["qnb_per_awk"] = qnb_total / awk_total;
+  if (!ratios.empty()) state.counters["qnb_per_awk_median"] = ratios[ratios.size() / 2];
   state.counters["peak_kb_6500"] = static_cast<double>(small_kb);
   state.counters["peak_kb_65000"] = static_cast<double>(large_kb);
   state.counters["pdf_mb"] = static_cast<double>(std::filesystem::file_size(files.dir / "LABELS.PDF")) / 1e6;
 }
 
-BENCHMARK(BM_PrintListToPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintListToPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
