@@ -53,10 +53,11 @@ uint64_t key_prefix(const uint8_t* key, size_t length) {
   return v;
 }
 
-// The key bytes after the first eight, compared eight at a time as numbers
-// and then one by one: <0, 0 or >0 as for memcmp.
-int compare_rest(const uint8_t* a, const uint8_t* b, size_t length) {
-  size_t i = 8;
+// The key bytes from the given one on (after the first eight unless told),
+// compared eight at a time as numbers and then one by one: <0, 0 or >0 as
+// for memcmp.
+int compare_rest(const uint8_t* a, const uint8_t* b, size_t length, size_t from = 8) {
+  size_t i = from;
   for (; i + 8 <= length; i += 8) {
     const uint64_t x = key_prefix(a + i, 8);
     const uint64_t y = key_prefix(b + i, 8);
@@ -105,6 +106,96 @@ void planned_keys(const KeyPlan& plan, const AddressForm& form, bool case_sensit
 
 uint16_t address_of(const uint8_t* record) { return static_cast<uint16_t>(record[0] | record[1] << 8); }
 
+// The run's order by key. The keys' first 8 x Words bytes are held as
+// numbers beside each record's number and sorted byte by byte from the
+// first (a byte all of a group share costs one count and no move); groups
+// of a few, and keys equal that far, are finished by comparing. Only keys
+// longer than 8 x Words bytes compare their other bytes in the records.
+template <int Words>
+class KeyedSort {
+ public:
+  struct Keyed {
+    uint64_t word[Words];
+    uint32_t index;
+  };
+
+  explicit KeyedSort(Run& run) : run_(run), length_(run.record_size - 2), keyed_(run.count), spare_(run.count) {}
+
+  void sort() {
+    const size_t size = run_.record_size;
+    for (uint32_t i = 0; i < run_.count; ++i) {
+      const uint8_t* key = run_.area + static_cast<size_t>(i) * size + 2;
+      for (size_t w = 0; w < Words; ++w)
+        keyed_[i].word[w] = 8 * w < length_ ? key_prefix(key + 8 * w, length_ - 8 * w) : 0;
+      keyed_[i].index = i;
+    }
+    by_byte(0, run_.count, 0);
+    for (uint32_t i = 0; i < run_.count; ++i) run_.order[i] = keyed_[i].index;
+  }
+
+ private:
+  static constexpr size_t k_held_bytes = 8 * Words;
+  // Groups this small are put in order by comparing.
+  static constexpr uint32_t k_few = 32;
+
+  static uint8_t byte_of(const Keyed& k, size_t p) { return static_cast<uint8_t>(k.word[p / 8] >> (56 - 8 * (p % 8))); }
+
+  bool less(const Keyed& a, const Keyed& b) const {
+    for (size_t w = 0; w < Words; ++w)
+      if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
+    return length_ > k_held_bytes && compare_rest(key_of(a), key_of(b), length_, k_held_bytes) < 0;
+  }
+  const uint8_t* key_of(const Keyed& k) const { return run_.area + static_cast<size_t>(k.index) * run_.record_size + 2; }
+
+  void compare_sort(uint32_t first, uint32_t n) {
+    Keyed* a = keyed_.data() + first;
+    std::sort(a, a + n, [this](const Keyed& x, const Keyed& y) { return less(x, y); });
+  }
+
+  // Entries first .. first + n - 1, alike in their bytes before p.
+  void by_byte(uint32_t first, uint32_t n, size_t p) {
+    Keyed* a = keyed_.data() + first;
+    for (;; ++p) {
+      if (n <= k_few || p >= k_held_bytes || p >= length_) {
+        if (n > 1 && (p < k_held_bytes || length_ > k_held_bytes)) compare_sort(first, n);
+        return;
+      }
+      // Bytes the whole group shares are passed over a word at a time.
+      const size_t w = p / 8;
+      uint64_t differ = 0;
+      for (uint32_t i = 1; i < n; ++i) differ |= a[i].word[w] ^ a[0].word[w];
+      differ &= ~uint64_t{0} >> (8 * (p % 8));
+      if (differ == 0) {
+        p = 8 * w + 7;
+        continue;
+      }
+      p = 8 * w + static_cast<size_t>(std::countl_zero(differ)) / 8;
+      uint32_t count[256] = {};
+      for (uint32_t i = 0; i < n; ++i) ++count[byte_of(a[i], p)];
+      uint32_t start[256];
+      uint32_t at = 0;
+      for (int b = 0; b < 256; ++b) {
+        start[b] = at;
+        at += count[b];
+      }
+      Keyed* out = spare_.data() + first;
+      for (uint32_t i = 0; i < n; ++i) out[start[byte_of(a[i], p)]++] = a[i];
+      std::copy(out, out + n, a);
+      uint32_t from = 0;
+      for (int b = 0; b < 256; ++b) {
+        if (count[b] > 1) by_byte(first + from, count[b], p + 1);
+        from += count[b];
+      }
+      return;
+    }
+  }
+
+  Run& run_;
+  size_t length_;
+  std::vector<Keyed> keyed_;
+  std::vector<Keyed> spare_;
+};
+
 // Builds the records of positions first .. first + n - 1 (1-based), reading
 // their blocks in order.
 void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
@@ -130,19 +221,14 @@ void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
       job.fetch(job.context, address, form);
     }
     planned_keys(plan, form, job.case_sensitive, r + 2);
-    run.order[i] = i;
   }
   run.count = n;
-  const size_t size = run.record_size;
-  const uint8_t* area = run.area;
-  // Sorted on the keys' first eight bytes held beside the order, the rest
-  // compared only between records that share them.
-  std::vector<uint64_t> prefix(n);
-  for (uint32_t i = 0; i < n; ++i) prefix[i] = key_prefix(area + static_cast<size_t>(i) * size + 2, size - 2);
-  std::sort(run.order, run.order + n, [&prefix, area, size](uint32_t a, uint32_t b) {
-    if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
-    return compare_rest(area + static_cast<size_t>(a) * size + 2, area + static_cast<size_t>(b) * size + 2, size - 2) < 0;
-  });
+  switch (std::min<size_t>((run.record_size - 2 + 7) / 8, 4)) {
+    case 1: KeyedSort<1>(run).sort(); break;
+    case 2: KeyedSort<2>(run).sort(); break;
+    case 3: KeyedSort<3>(run).sort(); break;
+    default: KeyedSort<4>(run).sort(); break;
+  }
 }
 
 class WorkWriter {
@@ -294,8 +380,11 @@ SortOutcome merge_runs(const std::vector<uint32_t>& run_sizes, size_t size, DosH
   return writer.flush() ? SortOutcome::sorted : SortOutcome::disk_full;
 }
 
-SortResult sort_in_memory(const SortJob& job, size_t size) {
+// The whole list in one run. on_disk: a list the DOS work area could not
+// hold, which the user is told is sorted on disk.
+SortResult sort_in_memory(const SortJob& job, size_t size, bool on_disk) {
   SortResult result;
+  result.on_disk = on_disk;
   result.runs = 1;
   const uint32_t slots = (job.count + k_block_entries - 1u) / k_block_entries * k_block_entries;
   auto area = try_allocate<uint8_t>(static_cast<size_t>(slots) * size);
@@ -304,7 +393,7 @@ SortResult sort_in_memory(const SortJob& job, size_t size) {
     result.outcome = SortOutcome::no_area;
     return result;
   }
-  if (job.started) job.started(job.context, false);
+  if (job.started) job.started(job.context, on_disk);
   Run run{area.get(), size, 0, order.get()};
   build_records(job, 1, job.count, run);
   // The only run: there is nothing left to stop.
@@ -431,10 +520,16 @@ size_t sort_record_size(const SortKeys keys) {
   return r;
 }
 
-uint32_t sort_capacity(size_t record_size) {
-  const size_t fit = k_sort_area_bytes / record_size;
+namespace {
+
+uint32_t capacity_of(size_t area_bytes, size_t record_size) {
+  const size_t fit = area_bytes / record_size;
   return fit < 1 ? 0 : static_cast<uint32_t>((fit - 1) / k_block_entries * k_block_entries);
 }
+
+}  // namespace
+
+uint32_t sort_capacity(size_t record_size) { return capacity_of(k_sort_area_bytes, record_size); }
 
 void make_sort_keys(const SortKeys keys, const AddressForm& form, bool case_sensitive, uint8_t* out) {
   planned_keys(plan_keys(keys), form, case_sensitive, out);
@@ -445,6 +540,15 @@ bool sort_goes_to_disk(const SortKeys keys, uint16_t count) { return count >= so
 SortResult sort_entries(const SortJob& job) {
   const size_t size = sort_record_size(job.keys);
   const uint32_t capacity = sort_capacity(size);
-  if (job.count < capacity) return sort_in_memory(job, size);
-  return sort_on_disk(job, size, capacity);
+  if (job.count < capacity) return sort_in_memory(job, size, false);
+  const uint32_t run = std::max(capacity, capacity_of(job.run_bytes, size));
+  if (job.count < run) {
+    SortResult r = sort_in_memory(job, size, true);
+    // Without that much memory, runs of the DOS work area.
+    if (r.outcome != SortOutcome::no_area) return r;
+    return sort_on_disk(job, size, capacity);
+  }
+  SortResult r = sort_on_disk(job, size, run);
+  if (r.outcome == SortOutcome::no_area && run > capacity) r = sort_on_disk(job, size, capacity);
+  return r;
 }

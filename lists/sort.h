@@ -10,7 +10,12 @@
 #include "shell/address_form.h"
 
 constexpr int k_sort_keys = 4;
+// The DOS work area: whether a list counts as sorted in memory or on disk
+// (what the status line says), and the runs of a disk sort held to it.
 constexpr size_t k_sort_area_bytes = 32000;
+// What a sort holds at once on today's machines: every list up to 65,000
+// entries of the longest keys in one run.
+constexpr size_t k_sort_run_bytes = 16u << 20;
 constexpr int k_sort_key_max = 15;
 
 struct SortKey {
@@ -64,6 +69,9 @@ struct SortJob {
   // A disk sort's two work files go beside this file (a DOS path), under
   // names of their own: the directory of the list, not the current one.
   std::string work_beside;
+  // The memory a run may take (at least the DOS work area): a disk sort
+  // whose list fits it is one run, sorted and written back from memory.
+  size_t run_bytes = k_sort_run_bytes;
 };
 
 enum class SortOutcome {
@@ -84,11 +92,11 @@ struct SortResult {
 
 bool sort_goes_to_disk(const SortKeys keys, uint16_t count);
 
-// Reads every entry, sorts, and emits the result. On disk each run is
-// sorted and written to the first work file, then all the runs are merged
-// at once into the second, which is read back in order: every record moves
-// through the work files a fixed number of times, however many runs there
-// are. The work files are created empty and are closed and removed on
-// every way out. Nothing is emitted unless the outcome is sorted or
-// emit_failed.
+// Reads every entry, sorts, and emits the result. A disk sort of several
+// runs sorts each and writes it to the first work file, then merges all the
+// runs at once into the second, which is read back in order: every record
+// moves through the work files a fixed number of times, however many runs
+// there are. The work files are created empty and are closed and removed on
+// every way out; a disk sort of one run needs none. Nothing is emitted
+// unless the outcome is sorted or emit_failed.
 SortResult sort_entries(const SortJob& job);

@@ -11,6 +11,7 @@
 #include "lists/sort_source.h"
 #include "platform/ascii.h"
 #include "shell/field_editor.h"
+#include "shell/local_settings.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/screen.h"
@@ -119,6 +120,15 @@ bool reopen_key_file() {
   return false;
 }
 
+// sort.area in QNBPLUS.CFG: the bytes a sort holds at once, from the DOS
+// work area's 32,000 up; anything else means today's default.
+size_t sort_run_bytes() {
+  const std::string text = local_setting("sort.area");
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return k_sort_run_bytes;
+  const size_t bytes = std::stoul(text);
+  return bytes >= k_sort_area_bytes ? bytes : k_sort_run_bytes;
+}
+
 }  // namespace
 
 const char* check_sort_fields(SortFields fields, SortKeys keys) {
@@ -138,7 +148,7 @@ const char* check_sort_fields(SortFields fields, SortKeys keys) {
 }
 
 SortResult sort_open_list(const SortKeys keys, bool (*stop)(void* context),
-                          void (*started)(void* context, bool on_disk), void* context) {
+                          void (*started)(void* context, bool on_disk), void* context, size_t run_bytes) {
   ListSort sort;
   sort.stop = stop;
   sort.started = started;
@@ -155,6 +165,7 @@ SortResult sort_open_list(const SortKeys keys, bool (*stop)(void* context),
   job.started = tell_started;
   job.begin_output = begin_sorted_output;
   job.work_beside = open_list_file.file_name;
+  job.run_bytes = run_bytes;
   SortResult result;
   if (!sort.source.begin(keys)) {
     result.outcome = SortOutcome::no_area;
@@ -217,7 +228,7 @@ SortResult sort_list_with_messages(const SortKeys keys) {
   SortWords words;
   words.name = bare_list_name(open_list_file.file_name);
   words.count = list_count();
-  const SortResult r = sort_open_list(keys, stop_sorting, show_sorting, &words);
+  const SortResult r = sort_open_list(keys, stop_sorting, show_sorting, &words, sort_run_bytes());
   show_status("");
   switch (r.outcome) {
     case SortOutcome::sorted:

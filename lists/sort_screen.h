@@ -2,6 +2,7 @@
 // header's keys written after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "lists/sort.h"
@@ -23,5 +24,7 @@ const char* check_sort_fields(SortFields fields, SortKeys keys);
 // Sorts the open list by keys, then writes the header's codes and
 // directions; the list stays open. stop is asked after each run; started
 // is told where the sort runs once its work area is had; both get context.
+// run_bytes: the memory a run may take (SortJob::run_bytes).
 SortResult sort_open_list(const SortKeys keys, bool (*stop)(void* context) = nullptr,
-                          void (*started)(void* context, bool on_disk) = nullptr, void* context = nullptr);
+                          void (*started)(void* context, bool on_disk) = nullptr, void* context = nullptr,
+                          size_t run_bytes = k_sort_run_bytes);

@@ -247,9 +247,9 @@ void write_all_addresses_list(const fs::path& path, uint32_t stamp, uint16_t n) 
   std::ofstream(path, std::ios::binary | std::ios::trunc) << list_bytes(0, stamp, "    ", "    ", entries, (n + 255u) / 256u);
 }
 
-// 1,792 entries by last name: on disk, one run; the work files go away, the
+// 1,792 entries by last name: on disk, one run; no work file is left, the
 // key file comes back (the List Manager opens again), and a stop between
-// runs of a bigger sort leaves the list as it was.
+// runs of a bigger sort in the DOS work area leaves the list as it was.
 TEST(SortE2E, OnDiskAndStoppedBetweenRuns) {
   TempDir dir;
   std::vector<AddressForm> forms;
@@ -277,7 +277,9 @@ TEST(SortE2E, OnDiskAndStoppedBetweenRuns) {
   EXPECT_EQ(left, (std::vector<std::string>{".qnb_keys", ".qnb_screen", "ALL.LST", "MAIL.QN1", "MAIL.QN2", "MAIL.QN3",
                                             "qnb.hlp"}));
 
-  // 1,900 entries: two runs; ESC typed ahead stops after the first.
+  // 1,900 entries in the DOS work area: two runs; ESC typed ahead stops
+  // after the first.
+  std::ofstream(dir / "QNBPLUS.CFG") << "sort.area=32000\n";
   write_all_addresses_list(list, stamp, 1900);
   const std::string before = read_text_file(list);
   run = run_qnb_in(dir.path, "\"L\" \"S\" <RET> \"L\" <END> ~<ESC> <SNAP> \"N\" <SNAP>" + std::string(k_quit),

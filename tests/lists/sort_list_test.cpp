@@ -28,11 +28,13 @@ protected:
     ListTest::TearDown();
   }
 
-  SortResult sort(const std::string& name, const char* codes, const char* directions) {
+  // In runs of the DOS work area unless told otherwise.
+  SortResult sort(const std::string& name, const char* codes, const char* directions,
+                  size_t run_bytes = k_sort_area_bytes) {
     SortKeys keys;
     for (int i = 0; i < k_sort_keys; ++i) keys[i] = SortKey{codes[i], directions[i]};
     EXPECT_TRUE(open_list("", ListRequirement::any, false, "T:\\" + name + ".LST"));
-    const SortResult r = sort_open_list(keys, nullptr, nullptr);
+    const SortResult r = sort_open_list(keys, nullptr, nullptr, nullptr, run_bytes);
     close_list();
     return r;
   }

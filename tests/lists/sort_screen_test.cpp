@@ -7,6 +7,7 @@
 #include "db/db_state.h"
 #include "lists/sort_screen.h"
 #include "platform/dos_file.h"
+#include "shell/local_settings.h"
 #include "tests/db/test_console.h"
 #include "tests/lists/list_fixture.h"
 
@@ -51,15 +52,22 @@ const std::vector<std::string> k_messages = {"Out of disk space", "Cannot open d
                                              "Finished sorting list"};
 
 TEST_F(SortScreenTest, OutOfDiskSpaceLeavesTheListAndReopensTheKeyFile) {
+  // In today's area the list is sorted in one run and only its new file
+  // meets the full disk; in the DOS area the work files meet it first.
   const std::string before = list_file_bytes("BIG");
-  ASSERT_TRUE(start_test_console("<RET> \"L\" <END> <SNAP> <ESC>"));
-  dos_set_disk_room(100);
-  sort_list();
-  dos_set_disk_room(-1);
-  EXPECT_EQ(boxes_shown(k_messages), std::vector<std::string>{"Out of disk space"});
-  EXPECT_EQ(list_file_bytes("BIG"), before);
-  EXPECT_TRUE(db_open);
-  EXPECT_NE(key_handle, k_no_handle);
+  for (const char* area : {"", "32000"}) {
+    ASSERT_TRUE(set_local_setting("sort.area", area));
+    ASSERT_TRUE(start_test_console("<RET> \"L\" <END> <SNAP> <ESC>"));
+    dos_set_disk_room(100);
+    sort_list();
+    dos_set_disk_room(-1);
+    const std::vector<std::string> shown = boxes_shown({"Out of disk space", "Disk is full", "Finished sorting list"});
+    EXPECT_EQ(shown, std::vector<std::string>{*area ? "Out of disk space" : "Disk is full"}) << area;
+    EXPECT_EQ(list_file_bytes("BIG"), before);
+    EXPECT_TRUE(db_open);
+    EXPECT_NE(key_handle, k_no_handle);
+  }
+  reset_local_settings_state();
 }
 
 TEST_F(SortScreenTest, KeyFileThatCannotBeOpenedAgainClosesTheDatabase) {

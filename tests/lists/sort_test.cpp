@@ -78,6 +78,8 @@ SortJob job_for(const char* codes, const char* directions, bool case_sensitive =
   job.fetch = fetch;
   job.emit = emit;
   job.stop = stop;
+  // Runs of the DOS work area, unless a test asks for today's.
+  job.run_bytes = k_sort_area_bytes;
   return job;
 }
 
@@ -312,6 +314,47 @@ TEST_F(SortTest, ManyRunsMergedOnDisk) {
   r = sort_entries(job_for("LF", "AA"));
   EXPECT_EQ(r.runs, 3u);
   expect_reference_order({{4, 'A'}, {2, 'A'}});
+}
+
+TEST_F(SortTest, TodaysAreaSortsALongListInOneRunWithoutWorkFiles) {
+  // 65,000 entries and 300 holes: past the DOS area, so the user is told it
+  // is on disk, but one run, the same order as in DOS runs, and no work
+  // file (a directory that does not exist would refuse one).
+  random_list(65000, 19);
+  for (size_t i = 0; i < 300; ++i) entries[i * 211] = 0;
+  SortJob job = job_for("LF", "DA");
+  job.run_bytes = k_sort_run_bytes;
+  job.work_beside = "NOWHERE\\LIST.LST";
+  const SortResult r = sort_entries(job);
+  EXPECT_EQ(r.outcome, SortOutcome::sorted);
+  EXPECT_TRUE(r.on_disk);
+  EXPECT_EQ(r.runs, 1u);
+  expect_reference_order({{4, 'D'}, {2, 'A'}});
+  EXPECT_TRUE(files_left().empty());
+  // Keys longer than the bytes held beside each record.
+  emitted.clear();
+  SortJob longer = job_for("LFZ", "DAD");
+  longer.run_bytes = k_sort_run_bytes;
+  EXPECT_EQ(sort_entries(longer).outcome, SortOutcome::sorted);
+  expect_reference_order({{4, 'D'}, {2, 'A'}, {10, 'D'}});
+
+  // A stop asked after the only run has nothing left to stop.
+  emitted.clear();
+  stop_calls = 0;
+  stops_after_runs = 1;
+  EXPECT_EQ(sort_entries(job).outcome, SortOutcome::sorted);
+  EXPECT_EQ(stop_calls, 1);
+
+  // An area between the two: runs of its size.
+  emitted.clear();
+  job.work_beside.clear();
+  job.run_bytes = 32u * 20000;
+  stops_after_runs = -1;
+  const SortResult runs = sort_entries(job);
+  EXPECT_EQ(runs.outcome, SortOutcome::sorted);
+  EXPECT_EQ(runs.runs, 4u);
+  expect_reference_order({{4, 'D'}, {2, 'A'}});
+  EXPECT_TRUE(files_left().empty());
 }
 
 TEST_F(SortTest, OnEqualKeysTheLaterRunComesFirst) {
