@@ -1,6 +1,8 @@
 #include "lists/list_file.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "db/db_state.h"
 #include "lists/list_state.h"
@@ -13,19 +15,58 @@ namespace {
 
 OpenList& L = open_list_file;
 
-// The new file of a list being written whole, or none.
-std::unique_ptr<ReplaceFile> rewrite;
+// Writes to the new file of a list written whole are gathered and go out in
+// large transfers: the file is written front to back, but for its count and
+// header, which fall inside what is gathered or go out on their own.
+class GatheredWrites {
+ public:
+  explicit GatheredWrites(DosHandle h) : handle_(h) {}
+  bool write(uint32_t offset, const void* data, size_t length) {
+    if (!bytes_.empty() && (offset < start_ || offset > start_ + bytes_.size()) && !flush()) return false;
+    if (bytes_.empty()) start_ = offset;
+    const size_t at = offset - start_;
+    if (at + length > bytes_.size()) bytes_.resize(at + length);
+    std::memcpy(bytes_.data() + at, data, length);
+    return bytes_.size() < k_gather_bytes || flush();
+  }
+  // False when a write failed, now or before.
+  bool flush() {
+    if (!bytes_.empty() && dos_write_at(handle_, bytes_.data(), bytes_.size(), start_) != static_cast<long>(bytes_.size()))
+      failed_ = true;
+    bytes_.clear();
+    return !failed_;
+  }
 
-DosHandle write_handle() { return rewrite ? rewrite->handle() : L.handle; }
+ private:
+  static constexpr size_t k_gather_bytes = 64 * 1024;
+  DosHandle handle_;
+  uint32_t start_ = 0;
+  std::vector<uint8_t> bytes_;
+  bool failed_ = false;
+};
+
+// The new file of a list being written whole, or none.
+struct Rewrite {
+  ReplaceFile file;
+  std::unique_ptr<GatheredWrites> writes;
+};
+std::unique_ptr<Rewrite> rewrite;
 
 long read_at(DosHandle h, uint32_t offset, void* buffer, size_t length) {
-  if (h == k_no_handle || !dos_seek(h, offset)) return -1;
-  return dos_read(h, buffer, length);
+  if (h == k_no_handle) return -1;
+  return dos_read_at(h, buffer, length, offset);
 }
 
 bool write_at(DosHandle h, uint32_t offset, const void* buffer, size_t length) {
-  if (h == k_no_handle || !dos_seek(h, offset)) return false;
-  return dos_write(h, buffer, length) == static_cast<long>(length);
+  if (h == k_no_handle) return false;
+  if (h == L.handle) L.ahead_blocks = 0;
+  return dos_write_at(h, buffer, length, offset) == static_cast<long>(length);
+}
+
+// A write of the open list: to its new file while it is written whole.
+bool write_list_at(uint32_t offset, const void* buffer, size_t length) {
+  if (rewrite) return rewrite->writes->write(offset, buffer, length);
+  return write_at(L.handle, offset, buffer, length);
 }
 
 uint16_t block_of(uint16_t position) { return static_cast<uint16_t>((position - 1) / k_block_entries); }
@@ -49,17 +90,32 @@ bool read_entry_block(DosHandle handle, uint16_t block, EntryBlock& entries) {
   return got == static_cast<long>(sizeof bytes);
 }
 
+// Blocks read at once: the block asked for and those after it, for the
+// walks through a list that read it block by block.
+constexpr size_t k_ahead_blocks = 128;
+
 bool read_list_block(uint16_t block) {
-  const bool whole = read_entry_block(L.handle, block, L.block);
   L.held_block = block;
   L.block_changed = false;
-  return whole;
+  auto ahead_holds = [](uint16_t b) { return b >= L.ahead_first && b - L.ahead_first < L.ahead_blocks; };
+  if (!ahead_holds(block) && L.handle != k_no_handle) {
+    L.ahead.resize(k_ahead_blocks * k_block_bytes);
+    const long got = read_at(L.handle, block_offset(block), L.ahead.data(), L.ahead.size());
+    L.ahead_first = block;
+    L.ahead_blocks = got > 0 ? static_cast<uint16_t>(static_cast<size_t>(got) / k_block_bytes) : 0;
+  }
+  if (ahead_holds(block)) {
+    decode_entry_block(L.ahead.data() + static_cast<size_t>(block - L.ahead_first) * k_block_bytes, k_block_bytes, L.block);
+    return true;
+  }
+  // The file ends inside the block, or cannot be read.
+  return read_entry_block(L.handle, block, L.block);
 }
 
 bool write_list_block(uint16_t block) {
   uint8_t bytes[k_block_bytes];
   encode_entry_block(L.block, bytes);
-  return write_at(write_handle(), block_offset(block), bytes, sizeof bytes);
+  return write_list_at(block_offset(block), bytes, sizeof bytes);
 }
 
 uint16_t read_list_count() {
@@ -73,7 +129,7 @@ bool write_list_count(uint16_t count) {
   L.count = count;
   uint8_t bytes[2];
   put16(bytes, count);
-  return write_at(write_handle(), k_list_count_offset, bytes, 2);
+  return write_list_at(k_list_count_offset, bytes, 2);
 }
 
 bool read_list_header() {
@@ -85,7 +141,7 @@ bool read_list_header() {
 
 bool write_list_header() {
   const ListHeaderBlock b = encode_list_header(L.header);
-  return write_at(write_handle(), 0, b.data(), b.size());
+  return write_list_at(0, b.data(), b.size());
 }
 
 bool read_list_criterion(int k) {
@@ -102,7 +158,7 @@ bool read_list_criterion(int k) {
 bool write_list_criterion(int k) {
   if (k < 1 || k > k_criteria_records) return false;
   const CriterionBlock b = encode_criterion(L.criterion);
-  return write_at(write_handle(), criterion_offset(k), b.data(), b.size());
+  return write_list_at(criterion_offset(k), b.data(), b.size());
 }
 
 uint16_t list_count() { return L.count; }
@@ -162,6 +218,7 @@ bool finish_list_entries(uint16_t count) {
 
 void close_list() {
   rewrite.reset();
+  L.ahead_blocks = 0;
   if (L.handle == k_no_handle) return;
   // A last try for a change whose failed write was already reported.
   if (L.held_block != k_no_block && L.block_changed) (void)write_list_block(static_cast<uint16_t>(L.held_block));
@@ -173,8 +230,11 @@ void close_list() {
 }
 
 bool begin_list_rewrite() {
-  rewrite = std::make_unique<ReplaceFile>();
-  if (rewrite->begin(L.file_name)) return true;
+  rewrite = std::make_unique<Rewrite>();
+  if (rewrite->file.begin(L.file_name)) {
+    rewrite->writes = std::make_unique<GatheredWrites>(rewrite->file.handle());
+    return true;
+  }
   rewrite.reset();
   return false;
 }
@@ -182,17 +242,18 @@ bool begin_list_rewrite() {
 bool copy_list_head() {
   uint8_t head[k_list_count_offset];
   return read_at(L.handle, 0, head, sizeof head) == static_cast<long>(sizeof head) &&
-         write_at(write_handle(), 0, head, sizeof head);
+         write_list_at(0, head, sizeof head);
 }
 
 bool list_rewrite_active() { return rewrite != nullptr; }
 
 bool commit_list_rewrite() {
   if (!rewrite) return false;
-  const bool committed = rewrite->commit();
+  const bool committed = rewrite->writes->flush() && rewrite->file.commit();
   rewrite.reset();
   if (L.handle != k_no_handle) dos_close(L.handle);
   L.handle = k_no_handle;
+  L.ahead_blocks = 0;
   L.held_block = k_no_block;
   L.block_changed = false;
   if (!committed) return false;
@@ -204,6 +265,7 @@ bool create_list_file(const std::string& path) {
   close_list();
   L.file_name = path;
   L.handle = k_no_handle;
+  L.ahead_blocks = 0;
   L.read_only = false;
   L.count = 0;
   L.held_block = k_no_block;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lists/list_codec.h"
 #include "platform/dos_file.h"
@@ -20,6 +21,12 @@ struct OpenList {
   bool block_changed = false;
   bool read_only = false;  // the file refused writing; opened for reading
   SelectionCriterion criterion{};
+  // Blocks read ahead of a walk through the file: blocks ahead_first ..
+  // ahead_first + ahead_blocks - 1 as the file held them; any write to the
+  // file drops them.
+  std::vector<uint8_t> ahead;
+  uint16_t ahead_first = 0;
+  uint16_t ahead_blocks = 0;
 };
 
 // At most one list is open at a time.
