@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "db/address_scan.h"
 #include "db/database.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr int k_name_length = 20;
-// The check reads the address file in blocks of about 300 KB.
-constexpr uint16_t k_check_block_records = 2048;
 
 // What the check needs of one address.
 struct Link {
@@ -61,19 +60,49 @@ bool read_links(Link* links, uint16_t* count) {
   return true;
 }
 
-// The key file as it lies on disk, read whole and looked at in place.
+// What the check needs of the key file, read a block at a time: the first
+// character of every slot's name, and the names and heads of the keys in
+// use, which are few beside the table.
 struct KeyFile {
-  std::unique_ptr<uint8_t[]> bytes;
-  const char* name(uint16_t s) const { return reinterpret_cast<const char*>(bytes.get()) + (s - 1u) * k_lastname_key_size; }
-  uint16_t head(uint16_t s) const { return get16(bytes.get() + (s - 1u) * k_lastname_key_size + k_name_length); }
-  bool in_use(uint16_t s) const { return name(s)[0] != k_key_empty && name(s)[0] != k_key_freed; }
+  std::unique_ptr<uint8_t[]> first;  // by slot, from 1
+  std::unique_ptr<uint16_t[]> key;   // by slot: 1 + the key's place in names, or 0 for a slot not in use
+  std::vector<std::array<char, k_name_length>> names;
+  std::vector<uint16_t> heads;
+
+  bool in_use(uint16_t s) const { return key[s] != 0; }
+  const char* name(uint16_t s) const { return names[key[s] - 1u].data(); }
+  uint16_t head(uint16_t s) const { return heads[key[s] - 1u]; }
 };
 
-// False when the file is shorter than its table (or no memory).
-bool read_key_file(KeyFile& keys) {
-  const size_t bytes = static_cast<size_t>(key_table_size) * k_lastname_key_size;
-  keys.bytes = take<uint8_t>(bytes);
-  return keys.bytes && (bytes == 0 || dos_read_at(key_handle, keys.bytes.get(), bytes, 0) == static_cast<long>(bytes));
+enum class KeysRead { read, short_file, no_memory };
+
+// Slots read a transfer: about 64 KB.
+constexpr size_t k_key_block_slots = 2978;
+
+KeysRead read_key_file(KeyFile& keys, uint16_t size) {
+  keys.first = take<uint8_t>(size + 1u);
+  keys.key = take<uint16_t>(size + 1u);
+  auto block = take<uint8_t>(k_key_block_slots * k_lastname_key_size);
+  if (!keys.first || !keys.key || !block) return KeysRead::no_memory;
+  for (uint32_t s = 1; s <= size;) {
+    const size_t slots = std::min<size_t>(k_key_block_slots, size + 1u - s);
+    const size_t bytes = slots * k_lastname_key_size;
+    if (dos_read_at(key_handle, block.get(), bytes, static_cast<uint32_t>((s - 1u) * k_lastname_key_size)) !=
+        static_cast<long>(bytes))
+      return KeysRead::short_file;
+    for (size_t i = 0; i < slots; ++i, ++s) {
+      const uint8_t* slot = block.get() + i * k_lastname_key_size;
+      const char c = static_cast<char>(slot[0]);
+      keys.first[s] = slot[0];
+      keys.key[s] = 0;
+      if (c == k_key_empty || c == k_key_freed) continue;
+      keys.names.emplace_back();
+      std::memcpy(keys.names.back().data(), slot, k_name_length);
+      keys.heads.push_back(get16(slot + k_name_length));
+      keys.key[s] = static_cast<uint16_t>(keys.names.size());
+    }
+  }
+  return KeysRead::read;
 }
 
 // A hash of a 20-character name, to find names kept twice without comparing
@@ -135,7 +164,8 @@ bool lastname_index_whole() {
   if (key_handle == k_no_handle || address_handle == k_no_handle) return true;
   const uint16_t size = key_table_size;
   KeyFile keys;
-  if (!read_key_file(keys)) return keys.bytes == nullptr && size != 0;
+  const KeysRead read = read_key_file(keys, size);
+  if (read != KeysRead::read) return read == KeysRead::no_memory;
 
   // The keys in use: each can be found by its name's probe (no empty slot
   // between where the probe starts and the key), heads a chain, and is
@@ -145,7 +175,7 @@ bool lastname_index_whole() {
   if (!empty_before || !found) return true;
   uint16_t last_empty = 0;
   for (uint16_t s = 1; s <= size; ++s) {
-    if (keys.name(s)[0] == k_key_empty) last_empty = s;
+    if (keys.first[s] == static_cast<uint8_t>(k_key_empty)) last_empty = s;
     empty_before[s] = last_empty;
   }
   // Empty slots before slot 1 are the last ones of the table.
@@ -185,7 +215,7 @@ bool lastname_index_whole() {
   // The addresses, in one pass: each present one with a key names a key in
   // use and has its name. next[n] and slot[n] for the chain walk below.
   AddressScan scan;
-  if (!scan.begin(false, k_check_block_records)) return true;
+  if (!scan.begin()) return true;
   const uint16_t count = static_cast<uint16_t>(scan.end() - 1u);
   auto next = take<uint16_t>(count + 1u);
   auto slot = take<uint16_t>(count + 1u);
