@@ -1,5 +1,8 @@
 #include "help/format/help_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +118,16 @@ HelpRead read_help_bytes(const char* path, std::vector<uint8_t>* bytes) {
   if (!f) return HelpRead::cannot_open;
   HelpRead result = HelpRead::ok;
   bytes->clear();
+  // Room for the whole file at once: read at every start, it should not be
+  // copied as the buffer grows.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) {
+    try {
+      bytes->reserve(std::min<size_t>(static_cast<size_t>(st.st_size), k_help_file_max_bytes));
+    } catch (const std::bad_alloc&) {
+      // Without the room, the buffer grows as it reads.
+    }
+  }
   uint8_t chunk[8192];
   for (;;) {
     const size_t got = std::fread(chunk, 1, sizeof chunk, f);
