@@ -1,6 +1,7 @@
 #include "lists/sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -73,34 +74,32 @@ struct KeyPlan {
   int count = 0;
   int offset[k_sort_keys] = {};
   int width[k_sort_keys] = {};
-  bool descending[k_sort_keys] = {};
+  // What each character of a key becomes: upper-cased unless the sort is
+  // case sensitive, and turned around for a descending key.
+  std::array<uint8_t, 256> byte[k_sort_keys] = {};
 };
 
-KeyPlan plan_keys(const SortKeys keys) {
+KeyPlan plan_keys(const SortKeys keys, bool case_sensitive) {
   KeyPlan plan;
   plan.count = sort_keys_in_force(keys);
   for (int i = 0; i < plan.count; ++i) {
     const AddressField& f = k_address_field[key_field(keys[i].code)];
     plan.offset[i] = f.offset;
     plan.width[i] = f.sort_width;
-    plan.descending[i] = keys[i].direction == 'D';
+    for (int c = 0; c < 256; ++c) {
+      const auto b = static_cast<uint8_t>(case_sensitive ? c : ascii_upcase(c));
+      plan.byte[i][static_cast<size_t>(c)] = keys[i].direction == 'D' ? static_cast<uint8_t>(255 - b) : b;
+    }
   }
   return plan;
 }
 
-void planned_keys(const KeyPlan& plan, const AddressForm& form, bool case_sensitive, uint8_t* out) {
+void planned_keys(const KeyPlan& plan, const AddressForm& form, uint8_t* out) {
   for (int i = 0; i < plan.count; ++i) {
-    const char* text = form.data() + plan.offset[i];
-    const int w = plan.width[i];
-    if (case_sensitive) {
-      std::memcpy(out, text, static_cast<size_t>(w));
-    } else {
-      for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(ascii_upcase(text[j]));
-    }
-    if (plan.descending[i]) {
-      for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(255 - out[j]);
-    }
-    out += w;
+    const auto* text = reinterpret_cast<const uint8_t*>(form.data() + plan.offset[i]);
+    const std::array<uint8_t, 256>& map = plan.byte[i];
+    for (int j = 0; j < plan.width[i]; ++j) out[j] = map[text[j]];
+    out += plan.width[i];
   }
 }
 
@@ -119,10 +118,20 @@ class KeyedSort {
     uint32_t index;
   };
 
-  explicit KeyedSort(Run& run) : run_(run), length_(run.record_size - 2), keyed_(run.count), spare_(run.count) {}
+  explicit KeyedSort(Run& run)
+      : run_(run), length_(run.record_size - 2), keyed_(try_allocate<Keyed>(run.count)) {}
 
   void sort() {
     const size_t size = run_.record_size;
+    if (!keyed_) {
+      // Without the room, the records' numbers are sorted on the records.
+      for (uint32_t i = 0; i < run_.count; ++i) run_.order[i] = i;
+      std::sort(run_.order, run_.order + run_.count, [this, size](uint32_t a, uint32_t b) {
+        return compare_rest(run_.area + static_cast<size_t>(a) * size + 2, run_.area + static_cast<size_t>(b) * size + 2,
+                            length_, 0) < 0;
+      });
+      return;
+    }
     for (uint32_t i = 0; i < run_.count; ++i) {
       const uint8_t* key = run_.area + static_cast<size_t>(i) * size + 2;
       for (size_t w = 0; w < Words; ++w)
@@ -148,13 +157,13 @@ class KeyedSort {
   const uint8_t* key_of(const Keyed& k) const { return run_.area + static_cast<size_t>(k.index) * run_.record_size + 2; }
 
   void compare_sort(uint32_t first, uint32_t n) {
-    Keyed* a = keyed_.data() + first;
+    Keyed* a = keyed_.get() + first;
     std::sort(a, a + n, [this](const Keyed& x, const Keyed& y) { return less(x, y); });
   }
 
   // Entries first .. first + n - 1, alike in their bytes before p.
   void by_byte(uint32_t first, uint32_t n, size_t p) {
-    Keyed* a = keyed_.data() + first;
+    Keyed* a = keyed_.get() + first;
     for (;; ++p) {
       if (n <= k_few || p >= k_held_bytes || p >= length_) {
         if (n > 1 && (p < k_held_bytes || length_ > k_held_bytes)) compare_sort(first, n);
@@ -172,15 +181,22 @@ class KeyedSort {
       p = 8 * w + static_cast<size_t>(std::countl_zero(differ)) / 8;
       uint32_t count[256] = {};
       for (uint32_t i = 0; i < n; ++i) ++count[byte_of(a[i], p)];
-      uint32_t start[256];
+      // Each entry swapped into its byte's place, in place.
+      uint32_t next[256];
+      uint32_t end[256];
       uint32_t at = 0;
       for (int b = 0; b < 256; ++b) {
-        start[b] = at;
+        next[b] = at;
         at += count[b];
+        end[b] = at;
       }
-      Keyed* out = spare_.data() + first;
-      for (uint32_t i = 0; i < n; ++i) out[start[byte_of(a[i], p)]++] = a[i];
-      std::copy(out, out + n, a);
+      for (int b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+          Keyed moving = a[next[b]];
+          for (uint8_t d = byte_of(moving, p); d != b; d = byte_of(moving, p)) std::swap(moving, a[next[d]++]);
+          a[next[b]++] = moving;
+        }
+      }
       uint32_t from = 0;
       for (int b = 0; b < 256; ++b) {
         if (count[b] > 1) by_byte(first + from, count[b], p + 1);
@@ -192,14 +208,13 @@ class KeyedSort {
 
   Run& run_;
   size_t length_;
-  std::vector<Keyed> keyed_;
-  std::vector<Keyed> spare_;
+  std::unique_ptr<Keyed[]> keyed_;
 };
 
 // Builds the records of positions first .. first + n - 1 (1-based), reading
 // their blocks in order.
 void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
-  const KeyPlan plan = plan_keys(job.keys);
+  const KeyPlan plan = plan_keys(job.keys, job.case_sensitive);
   uint16_t entries[k_block_entries];
   uint32_t held = UINT32_MAX;
   AddressForm form;
@@ -220,7 +235,7 @@ void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
     } else {
       job.fetch(job.context, address, form);
     }
-    planned_keys(plan, form, job.case_sensitive, r + 2);
+    planned_keys(plan, form, r + 2);
   }
   run.count = n;
   switch (std::min<size_t>((run.record_size - 2 + 7) / 8, 4)) {
@@ -532,7 +547,7 @@ uint32_t capacity_of(size_t area_bytes, size_t record_size) {
 uint32_t sort_capacity(size_t record_size) { return capacity_of(k_sort_area_bytes, record_size); }
 
 void make_sort_keys(const SortKeys keys, const AddressForm& form, bool case_sensitive, uint8_t* out) {
-  planned_keys(plan_keys(keys), form, case_sensitive, out);
+  planned_keys(plan_keys(keys, case_sensitive), form, out);
 }
 
 bool sort_goes_to_disk(const SortKeys keys, uint16_t count) { return count >= sort_capacity(sort_record_size(keys)); }
