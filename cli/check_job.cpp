@@ -21,7 +21,8 @@ int run_check(Job& job) {
   if (code != k_exit_ok) return end_session(job, code);
   std::vector<std::string> faults = database_counter_faults();
   const bool has_key_file = dos_file_exists(db_path + ".QN2");
-  if (has_key_file && key_handle == k_no_handle) {
+  // Asked for, the index is checked whatever a stamp says.
+  if (has_key_file && (key_handle == k_no_handle || !lastname_index_whole())) {
     faults.push_back("the last-name index does not match the addresses (a job that writes rebuilds it)");
   }
   for (const std::string& f : faults) job_error(job, k_exit_failed, db_name + ": " + f);

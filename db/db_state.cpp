@@ -2,6 +2,7 @@
 
 #include "db/address_operations.h"
 #include "db/database.h"
+#include "db/index_stamp.h"
 #include "db/record_memory.h"
 
 bool db_open = false;
@@ -54,4 +55,5 @@ void reset_db_state() {
   reset_address_operations_state();
   reset_special_functions_state();
   reset_record_memory_state();
+  reset_index_stamp_state();
 }

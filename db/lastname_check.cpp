@@ -9,6 +9,7 @@
 #include "db/address_scan.h"
 #include "db/database.h"
 #include "db/db_state.h"
+#include "db/index_stamp.h"
 #include "db/lastname_index.h"
 #include "db/record_io.h"
 #include "platform/ascii.h"
@@ -296,6 +297,7 @@ bool rebuild_lastname_index() {
   // The key file is written whole beside the old one and renamed over it: a
   // stop leaves the old table, which the next open checks and rebuilds again.
   if (ok) {
+    note_database_write();
     ReplaceFile file;
     ok = file.begin(db_path + ".QN2") && file.write(buffer.get(), bytes) && file.commit();
     if (ok) {

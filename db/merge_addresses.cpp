@@ -5,6 +5,7 @@
 
 #include "db/address_codec.h"
 #include "db/db_state.h"
+#include "db/index_stamp.h"
 #include "db/record_io.h"
 
 namespace {
@@ -37,6 +38,7 @@ bool read_whole(DosHandle h, std::vector<uint8_t>& bytes) {
 // Only the blocks that differ are written: a merge touches a few records of
 // files that may hold megabytes.
 bool write_back(DosHandle h, const std::vector<uint8_t>& old) {
+  note_database_write();
   const long size = dos_file_size(h);
   if (size < 0) return false;
   std::vector<uint8_t> now(k_chunk);

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/database_lock.h"
 #include "db/db_state.h"
+#include "db/index_stamp.h"
 #include "db/lastname_check.h"
 #include "db/record_io.h"
 #include "help/help_contexts.h"
@@ -117,6 +118,7 @@ OpenResult open_database(bool ask) {
 }
 
 bool open_database_files(AccessMode wanted) {
+  reset_index_stamp_state();
   // One database at a time: whatever was open is closed, also when this
   // open fails.
   close_database();
@@ -214,14 +216,17 @@ bool open_database_files(AccessMode wanted) {
   if (db_access_mode == AccessMode::read_write) remove_stale_work_files(db_dir);
   // A stop in the middle of a change can leave a key naming an address the
   // file does not hold as that name's.
-  const bool keys_whole = lastname_index_whole();
+  // Files as a clean close left them need no check.
+  const bool keys_whole = index_stamp_matches() || lastname_index_whole();
   show_status("");
   if (!keys_whole) repair_lastname_index();
+  if (key_handle != k_no_handle) index_known_whole();
   if (on_floppy(db_path)) show_info("DO NOT REMOVE FLOPPY DISKETTE UNTIL YOU EXIT FROM QNB");
   return true;
 }
 
 void close_database() {
+  leave_index_stamp();
   close_handle(address_handle);
   close_handle(key_handle);
   close_handle(long_field_handle);

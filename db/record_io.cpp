@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/db_state.h"
+#include "db/index_stamp.h"
 #include "db/record_memory.h"
 #include "platform/little_endian.h"
 #include "shell/messages.h"
@@ -30,6 +31,7 @@ bool read_at(DosHandle handle, void* buffer, uint32_t first, size_t bytes, uint3
 bool write_at(DosHandle handle, const void* buffer, uint32_t first, size_t bytes, uint32_t size) {
   uint32_t position;
   if (handle == k_no_handle || !record_position(first, size, &position)) return false;
+  note_database_write();
   return dos_write_at(handle, buffer, bytes, position) == static_cast<long>(bytes);
 }
 
@@ -109,6 +111,7 @@ bool read_control_record() {
 bool write_control_record() {
   const ControlBlock block = encode_control_record(control_record);
   if (address_handle == k_no_handle) return false;
+  note_database_write();
   return dos_write_at(address_handle, block.data(), block.size(), 0) == static_cast<long>(block.size());
 }
 
@@ -138,6 +141,7 @@ bool read_address(AddressRecord& record, uint16_t n) {
 bool write_address(const AddressRecord& record, uint16_t n) {
   const AddressBlock block = encode_address_record(record);
   if (n == 0 || address_handle == k_no_handle) return false;
+  note_database_write();
   const bool ok =
       dos_write_at(address_handle, block.data(), block.size(), address_position(n)) == static_cast<long>(block.size());
   if (ok) remember_addresses(block.data(), n, 1);
@@ -148,6 +152,7 @@ bool write_address(const AddressRecord& record, uint16_t n) {
 bool write_addresses(const uint8_t* buffer, uint16_t first, uint16_t count) {
   const size_t bytes = static_cast<size_t>(count) * k_address_record_size;
   if (first == 0 || address_handle == k_no_handle) return false;
+  note_database_write();
   const bool ok = dos_write_at(address_handle, buffer, bytes, address_position(first)) == static_cast<long>(bytes);
   if (ok) remember_addresses(buffer, first, count);
   else forget_addresses(first, count);
@@ -165,6 +170,7 @@ bool write_address_links(uint16_t n, uint16_t key_slot, uint16_t next_same_name)
   put16(links, key_slot);
   put16(links + 2, next_same_name);
   if (n == 0 || address_handle == k_no_handle) return false;
+  note_database_write();
   // The two links lie side by side in the record.
   static_assert(k_record_next_same_name == k_record_key_slot + 2);
   const bool ok = dos_write_at(address_handle, links, sizeof links, address_position(n) + k_record_key_slot) ==

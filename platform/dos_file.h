@@ -68,6 +68,17 @@ void dos_close(DosHandle h);
 [[nodiscard]] bool dos_lock(DosHandle h);
 // Whether two handles are open on the same file.
 bool dos_same_file(DosHandle a, DosHandle b);
+// What tells one state of an open file from another: the file itself, its
+// length and the times of its last change of contents and of its inode.
+struct DosFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+  bool operator==(const DosFileIdentity&) const = default;
+};
+bool dos_file_identity(DosHandle h, DosFileIdentity* identity);
 bool dos_delete(const std::string& path);
 // True when the file can be opened for reading.
 bool dos_file_exists(const std::string& path);

@@ -134,6 +134,17 @@ bool ReplaceFile::commit() {
   return true;
 }
 
+bool remove_file_durably(const std::string& dos_path) {
+  std::string host;
+  if (!dos_host_path(dos_path, &host)) return false;
+  if (::unlink(host.c_str()) != 0) {
+    if (errno == ENOENT) return true;
+    dos_record_errno(errno, host);
+    return false;
+  }
+  return sync_directory(dir_of(host));
+}
+
 void ReplaceFile::abandon() {
   if (handle_ != k_no_handle) {
     ::close(handle_);

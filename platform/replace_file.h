@@ -59,6 +59,10 @@ class WorkFile {
   std::string path_;
 };
 
+// Removes the file and flushes its directory, so that a stop after this
+// cannot bring it back. True when the file is gone (or was never there).
+[[nodiscard]] bool remove_file_durably(const std::string& dos_path);
+
 // New files of sessions that were stopped before they finished are named so
 // that this finds them: it removes those in host_dir whose session is gone.
 void remove_stale_replace_files(const std::string& host_dir);

@@ -176,7 +176,11 @@ int run_qnb(const std::vector<std::string>& words) {
     ditto_buffer = blank_form();
     run_main_menu();
     const Exit e = exit_sequence(true);
-    if (e == Exit::leave) return 0;
+    if (e == Exit::leave) {
+      // Closed, not left to the end of the process: the close stamps the index.
+      if (db_open) close_database();
+      return 0;
+    }
     opening = e == Exit::to_opening;
   }
 }

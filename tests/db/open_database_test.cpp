@@ -419,6 +419,46 @@ TEST_F(OpenDatabaseTest, DamagedIndexIsRebuiltWithOneNotice) {
   EXPECT_TRUE(messages_shown().empty());
 }
 
+// A clean close stamps the files (MAIL.QNC): the next open reads neither
+// the key file nor the addresses. The first write of a session removes the
+// stamp before it, and a change made by anything else is checked again.
+TEST_F(OpenDatabaseTest, ACleanCloseSparesTheNextOpenItsCheckUntilTheFilesChange) {
+  write_database();
+  auto bytes_read_by_open = [this] {
+    const uint64_t before = dos_traffic().bytes_read;
+    EXPECT_TRUE(start_headless("<SNAP> <SPACE>"));
+    EXPECT_TRUE(open_database_files());
+    return dos_traffic().bytes_read - before;
+  };
+  const uint64_t checked = bytes_read_by_open();
+  EXPECT_FALSE(fs::exists(file("QNC")));
+  close_database();
+  ASSERT_TRUE(fs::exists(file("QNC")));
+  const uint64_t stamped = bytes_read_by_open();
+  // At least the key table (50 slots of 22 bytes) left unread.
+  EXPECT_LT(stamped + 50 * 22, checked);
+
+  // Written by this session: the stamp goes first, and comes back at the close.
+  ASSERT_TRUE(write_control_record());
+  EXPECT_FALSE(fs::exists(file("QNC")));
+  ASSERT_TRUE(write_control_record());
+  close_database();
+  EXPECT_TRUE(fs::exists(file("QNC")));
+
+  // Damaged by another program after the close: found and rebuilt.
+  std::string keys = bytes("QN2");
+  keys.replace(42 * 22, 22, "SMITH" + std::string(15, ' ') + le16(9));
+  write("QN2", keys);
+  ASSERT_TRUE(start_headless("<SNAP> <SPACE>"));
+  ASSERT_TRUE(open_database_files());
+  EXPECT_EQ(messages_shown(), std::vector<std::string>{"Lastname keys were damaged and have been rebuilt"});
+  close_database();
+
+  // A stamp of other text never matches.
+  write("QNC", "QNB Plus index stamp 1\n1 0 0 0 0 0\n");
+  EXPECT_GE(bytes_read_by_open(), checked);
+}
+
 TEST_F(OpenDatabaseTest, DamagedIndexOfAReadOnlyDatabaseIsOnlyReported) {
   write_database();
   std::string keys = bytes("QN2");
@@ -511,7 +551,8 @@ TEST_F(OpenDatabaseTest, PathOf65CharactersWithBlanksAndOddCharacters) {
   EXPECT_EQ(open_database(false), OpenResult::not_opened);
   EXPECT_EQ(messages_shown(), (std::vector<std::string>{"WARNING: Database name too long - truncated to 8 characters",
                                                         "QNB Database AB CD;EF not found"}));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / first / second), fs::directory_iterator()), 3);
+  // The three files and the index stamp the first open's close left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / first / second), fs::directory_iterator()), 4);
 }
 
 TEST_F(OpenDatabaseTest, NameEntryAndPicker) {

@@ -275,7 +275,7 @@ TEST(SortE2E, OnDiskAndStoppedBetweenRuns) {
   for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".qnb_keys", ".qnb_screen", "ALL.LST", "MAIL.QN1", "MAIL.QN2", "MAIL.QN3",
-                                            "qnb.hlp"}));
+                                            "MAIL.QNC", "qnb.hlp"}));
 
   // 1,900 entries in the DOS work area: two runs; ESC typed ahead stops
   // after the first.
