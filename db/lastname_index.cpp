@@ -4,6 +4,7 @@
 
 #include "db/db_state.h"
 #include "db/record_io.h"
+#include "db/record_memory.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "platform/ascii.h"
@@ -213,24 +214,30 @@ uint16_t lastname_chain_head(char* name) {
 bool duplicate_check(bool ask) {
   if (current_record.next_same_name == 0 || key_handle == k_no_handle) return true;
   const bool exact = settings.case_sensitive != 0;
-  auto first_name_of = [exact](const AddressRecord& r) {
-    std::array<char, 15> f = r.first_name;
+  auto first_name_of = [exact](const std::array<char, 15>& name) {
+    std::array<char, 15> f = name;
     if (!exact) {
       for (char& c : f) c = ascii_upcase(c);
     }
     return f;
   };
-  const std::array<char, 15> first = first_name_of(current_record);
+  const ChainEntry current = chain_entry_of(current_record);
+  const std::array<char, 15> first = first_name_of(current.first_name);
 
   bool duplicate = false;
   uint16_t p = current_record.next_same_name;
   for (uint32_t steps = 0; p != 0 && !duplicate && steps < chain_limit(); ++steps) {
     if (!address_given_out(p)) break;
-    AddressRecord r;
-    if (!read_address(r, p)) break;
-    p = r.next_same_name;
-    duplicate = r.zip == current_record.zip && r.zip_ext == current_record.zip_ext && first_name_of(r) == first &&
-                (!start_options.extra_duplicate_test || r.street1[0] == current_record.street1[0]);
+    // During an import, what it wrote or read before is not read again.
+    ChainEntry e;
+    if (!remembered_chain_entry(p, e)) {
+      AddressRecord r;
+      if (!read_address(r, p)) break;
+      e = chain_entry_of(r);
+    }
+    p = e.next_same_name;
+    duplicate = e.zip == current.zip && e.zip_ext == current.zip_ext && first_name_of(e.first_name) == first &&
+                (!start_options.extra_duplicate_test || e.street1_first == current.street1_first);
   }
   if (!duplicate) return true;
   if (!ask) return false;

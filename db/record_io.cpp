@@ -42,9 +42,9 @@ constexpr uint32_t address_position(uint16_t n) {
 
 bool slot_in_table(uint16_t slot) { return slot >= 1 && slot <= key_table_size; }
 
-// With the record memory on, a block not yet known is read with the blocks
-// around it, those of its aligned group, in one read: the chains and the
-// probes of an import touch most of them sooner or later.
+// With the record memory on, a block is read with the blocks around it,
+// those of its aligned group, in one read: the chains and the probes of an
+// import touch most of them sooner or later.
 constexpr uint16_t k_address_group = 32;
 constexpr uint16_t k_key_group = 128;
 
@@ -60,10 +60,9 @@ Group group_of(uint16_t n, uint16_t last, uint16_t size) {
   return {static_cast<uint16_t>(first), static_cast<uint16_t>(end - first + 1)};
 }
 
-// Address n from the memory, or read with its group into it. False: not
-// read that way (the caller reads n alone, as without the memory).
-bool read_address_remembered(uint16_t n, uint8_t* block) {
-  if (remembered_address(n, block)) return true;
+// Address n read with its group, the group remembered. False: not read
+// that way (the caller reads n alone, as without the memory).
+bool read_address_with_group(uint16_t n, uint8_t* block) {
   const uint16_t given_out = control_record.next_address_number > 0 ? control_record.next_address_number - 1 : 0;
   const Group g = group_of(n, std::max(n, given_out), k_address_group);
   std::array<uint8_t, k_address_group * k_address_record_size> bytes;
@@ -129,7 +128,7 @@ bool read_addresses(uint8_t* buffer, uint16_t first, uint16_t count) {
 
 bool read_address(AddressRecord& record, uint16_t n) {
   AddressBlock block;
-  bool ok = n != 0 && address_handle != k_no_handle && record_memory_on() && read_address_remembered(n, block.data());
+  bool ok = n != 0 && address_handle != k_no_handle && record_memory_on() && read_address_with_group(n, block.data());
   if (!ok) {
     ok = read_addresses(block.data(), n, 1);
     if (ok) remember_addresses(block.data(), n, 1);
@@ -144,7 +143,7 @@ bool write_address(const AddressRecord& record, uint16_t n) {
   note_database_write();
   const bool ok =
       dos_write_at(address_handle, block.data(), block.size(), address_position(n)) == static_cast<long>(block.size());
-  if (ok) remember_addresses(block.data(), n, 1);
+  if (ok) remember_address(record, n);
   else forget_addresses(n, 1);
   return ok;
 }
@@ -175,7 +174,7 @@ bool write_address_links(uint16_t n, uint16_t key_slot, uint16_t next_same_name)
   static_assert(k_record_next_same_name == k_record_key_slot + 2);
   const bool ok = dos_write_at(address_handle, links, sizeof links, address_position(n) + k_record_key_slot) ==
                   static_cast<long>(sizeof links);
-  if (ok) remember_address_links(n, key_slot, next_same_name);
+  if (ok) remember_address_link(n, next_same_name);
   else forget_addresses(n, 1);
   return ok;
 }

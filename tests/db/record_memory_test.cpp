@@ -111,43 +111,63 @@ TEST_F(RecordMemoryTest, AnImportStoresAndAnswersAsWithout) {
 }
 
 // A write that fails may leave part of its bytes: the memory forgets what
-// it held, and the next read gives what the file holds.
-TEST_F(RecordMemoryTest, AFailedWriteIsReadBackFromTheFile) {
+// it held, and the next read gives what the file holds. A write that
+// succeeds is what the memory holds next.
+TEST_F(RecordMemoryTest, AFailedWriteIsForgotten) {
   install(300);
   open_files();
   AddressRecord a = blank_address_record();
   std::memcpy(a.last_name.data(), "BEFORE", 6);
+  a.next_same_name = 1;
   ASSERT_TRUE(write_address(a, 1));
   ASSERT_TRUE(write_address(a, 2));
+  ASSERT_TRUE(write_address(a, 3));
   ASSERT_TRUE(write_lastname_key(200));
+  control_record.next_address_number = 4;
   const RecordMemoryScope scope;
   stored(1);
-  stored(2);
+  ChainEntry e;
+  ASSERT_TRUE(remembered_chain_entry(3, e)) << "read with the first";
   ASSERT_TRUE(read_lastname_key(200));
 
   AddressRecord b = a;
-  std::memcpy(b.last_name.data(), "AFTER!", 6);
-  b.city.fill('C');
+  b.first_name.fill('F');
+  b.zip.fill('9');
+  b.next_same_name = 77;
+  // Each write moves only some of its bytes.
   dos_set_disk_room(40);
   EXPECT_FALSE(write_address(b, 1));
+  dos_set_disk_room(40);
   EXPECT_FALSE(write_addresses(encode_address_record(b).data(), 2, 1));
+  dos_set_disk_room(3);
+  EXPECT_FALSE(write_address_links(3, 7, 0x109));
   key_buffer.name.fill('K');
+  dos_set_disk_room(10);
   EXPECT_FALSE(write_lastname_key(200));
   dos_set_disk_room(-1);
   ASSERT_NE(file_address(1), bytes_of(a)) << "the write moved some bytes";
-  EXPECT_EQ(bytes_of(stored(1)), file_address(1));
-  EXPECT_EQ(bytes_of(stored(2)), file_address(2));
+  ASSERT_NE(file_address(2), bytes_of(a)) << "the write moved some bytes";
+  ASSERT_NE(file_address(3), bytes_of(a)) << "the write moved some bytes";
+  for (const uint16_t n : {uint16_t{1}, uint16_t{2}, uint16_t{3}}) {
+    const std::string file = file_address(n);
+    const ChainEntry held = chain_entry_of(decode_address_record(reinterpret_cast<const uint8_t*>(file.data())));
+    if (remembered_chain_entry(n, e)) {
+      EXPECT_EQ(e, held) << n;
+    }
+  }
   ASSERT_TRUE(read_lastname_key(200));
   const std::string keys = file_bytes("QN2");
   EXPECT_EQ(std::string(key_buffer.name.begin(), key_buffer.name.end()), keys.substr(199 * 22, 20));
 
-  // And a write that succeeds is what is read next.
-  ASSERT_TRUE(write_addresses(encode_address_record(b).data(), 2, 1));
-  EXPECT_EQ(bytes_of(stored(2)), bytes_of(b));
-  ASSERT_TRUE(write_address_links(1, 7, 9));
-  EXPECT_EQ(stored(1).key_slot, 7);
-  EXPECT_EQ(stored(1).next_same_name, 9);
-  EXPECT_EQ(bytes_of(stored(1)), file_address(1));
+  for (const bool single : {true, false}) {
+    const uint16_t n = single ? 1 : 2;
+    ASSERT_TRUE(single ? write_address(b, n) : write_addresses(encode_address_record(b).data(), n, 1));
+    ASSERT_TRUE(remembered_chain_entry(n, e));
+    EXPECT_EQ(e, chain_entry_of(b));
+    ASSERT_TRUE(write_address_links(n, 7, 9));
+    ASSERT_TRUE(remembered_chain_entry(n, e));
+    EXPECT_EQ(e.next_same_name, 9);
+  }
 }
 
 // Blocks are read a group at a time; a group the file does not hold whole
@@ -180,12 +200,16 @@ TEST_F(RecordMemoryTest, AShortFileIsReadAsWithout) {
 }
 
 // Outside its scope, and for files other than those it was made for, the
-// memory is off: what changed in the file is read.
+// memory is off and holds nothing.
 TEST_F(RecordMemoryTest, OffOutsideItsScopeAndForOtherFiles) {
   install(300);
   open_files();
   AddressRecord a = blank_address_record();
   ASSERT_TRUE(write_address(a, 1));
+  control_record.next_address_number = 2;
+  ChainEntry e;
+  stored(1);
+  EXPECT_FALSE(remembered_chain_entry(1, e));
   {
     const RecordMemoryScope outer;
     {
@@ -193,17 +217,17 @@ TEST_F(RecordMemoryTest, OffOutsideItsScopeAndForOtherFiles) {
       stored(1);
     }
     EXPECT_TRUE(record_memory_on()) << "the outer scope still holds it";
+    EXPECT_TRUE(remembered_chain_entry(1, e));
     const DosHandle mine = address_handle;
     address_handle = dos_open("T:\\MAIL.QN1", DosMode::read_write);
     EXPECT_FALSE(record_memory_on());
+    EXPECT_FALSE(remembered_chain_entry(1, e));
     dos_close(address_handle);
     address_handle = mine;
   }
   EXPECT_FALSE(record_memory_on());
-  std::string file = file_bytes("QN1");
-  file[64 + 20] = 'Z';
-  write_file("QN1", file);
-  EXPECT_EQ(bytes_of(stored(1)), file_address(1));
+  const RecordMemoryScope again;
+  EXPECT_FALSE(remembered_chain_entry(1, e)) << "emptied when the scope ended";
 }
 
 }  // namespace
