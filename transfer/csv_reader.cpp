@@ -54,20 +54,39 @@ void start_csv(CsvReader& r, TransferInput& in, char delimiter) {
   }
 }
 
-CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
+namespace {
+
+// One state machine for both: Keep gathers the fields, else the record is
+// only passed over (the same bytes taken, the same lines counted, the same
+// errors found).
+template <bool Keep>
+CsvStatus read_csv_row(CsvReader& r, std::vector<std::string>& fields) {
   TransferInput& in = *r.input;
   // The strings of the last row are reused: a file's rows are alike.
   size_t used = 0;
-  const auto next_field = [&]() -> std::string& {
-    if (used == fields.size()) fields.emplace_back();
-    else fields[used].clear();
-    return fields[used++];
+  std::string* field = nullptr;
+  size_t field_size = 0;  // passing over, the field is only its length
+  const auto next_field = [&] {
+    ++used;
+    field_size = 0;
+    if constexpr (Keep) {
+      if (used > fields.size()) fields.emplace_back();
+      else fields[used - 1].clear();
+      field = &fields[used - 1];
+    }
+  };
+  const auto append = [&](const uint8_t* p, size_t n) {
+    field_size += n;
+    if constexpr (Keep) field->append(reinterpret_cast<const char*>(p), n);
+  };
+  const auto push = [&](int c) {
+    ++field_size;
+    if constexpr (Keep) *field += static_cast<char>(c);
   };
   const auto done = [&](CsvStatus st) {
-    fields.resize(st == CsvStatus::row ? used : 0);
+    fields.resize(Keep && st == CsvStatus::row ? used : 0);
     return st;
   };
-  std::string* field = nullptr;
   // Empty lines between records, and the Ctrl-Z a DOS program ends a file with.
   for (;;) {
     const int c = input_peek(in);
@@ -80,18 +99,18 @@ CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
       input_get(in);
       if (input_peek(in) < 0) return done(CsvStatus::end);
       // A Ctrl-Z inside the text is a byte of it.
-      field = &next_field();
-      *field = '\x1A';
+      next_field();
+      push(0x1A);
       break;
     }
     if (c < 0) return done(CsvStatus::end);
-    field = &next_field();
+    next_field();
     break;
   }
   r.record_line = r.line;
-  size_t bytes = field->size();
+  size_t bytes = field_size;
   bool quoted = false;
-  bool at_start = field->empty();
+  bool at_start = field_size == 0;
   const uint8_t delimiter = static_cast<uint8_t>(r.delimiter);
   for (;;) {
     // Plain text up to the next byte that means something, in one piece.
@@ -103,7 +122,7 @@ CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
         while (k < room && p[k] != k_quote && p[k] != k_cr && p[k] != k_lf) ++k;
       else
         while (k < room && p[k] != delimiter && p[k] != k_cr && p[k] != k_lf) ++k;
-      field->append(reinterpret_cast<const char*>(p), k);
+      append(p, k);
       in.pos += k;
       bytes += k;
     }
@@ -123,13 +142,13 @@ CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
       if (c == k_quote) {
         if (input_peek(in) == k_quote) {
           input_get(in);
-          *field += '"';
+          push('"');
         } else {
           quoted = false;  // text after the closing quote still belongs to the field
         }
       } else {
         if (c == k_lf || (c == k_cr && input_peek(in) != k_lf)) ++r.line;
-        *field += static_cast<char>(c);
+        push(c);
       }
       continue;
     }
@@ -147,13 +166,22 @@ CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) {
         r.error = line_message(r.record_line, "more than 1,000 columns");
         return done(CsvStatus::error);
       }
-      field = &next_field();
+      next_field();
       at_start = true;
       continue;
     }
     at_start = false;
-    *field += static_cast<char>(c);
+    push(c);
   }
+}
+
+}  // namespace
+
+CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields) { return read_csv_row<true>(r, fields); }
+
+CsvStatus skip_csv_row(CsvReader& r) {
+  std::vector<std::string> none;
+  return read_csv_row<false>(r, none);
 }
 
 void append_csv_field(std::string& out, std::string_view text, char delimiter) {

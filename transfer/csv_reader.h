@@ -36,6 +36,8 @@ void start_csv(CsvReader& r, TransferInput& in, char delimiter);
 // never closed, a record over k_max_csv_record bytes or one of more than
 // k_max_csv_columns fields is an error, with the message in r.error.
 CsvStatus next_csv_row(CsvReader& r, std::vector<std::string>& fields);
+// The same, passing the record over without gathering its fields.
+CsvStatus skip_csv_row(CsvReader& r);
 
 // Writing: one field as RFC 4180 has it, quoted only when it must be (a
 // delimiter, quote, CR or LF inside, or blanks at either end).

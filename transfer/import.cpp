@@ -62,7 +62,10 @@ DosHandle open_import_file(std::string& path) {
 void show_duplicate_state() { put_text(22, 64, settings.import_duplicate_checking ? "ON " : "OFF"); }
 
 void show_import_number() {
-  center_text(3, format_text("Importing Address #%u", static_cast<unsigned>(address_count) + 1));
+  // Shown after every address: the text is built without a format.
+  std::string text = "Importing Address #";
+  text += std::to_string(static_cast<unsigned>(address_count) + 1);
+  center_text(3, text);
 }
 
 void draw_review_screen() {

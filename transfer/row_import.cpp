@@ -97,14 +97,15 @@ RowSurvey survey_rows(RowFormat format, const std::function<TransferInput()>& re
   } else {
     CsvReader r;
     start_csv(r, in, s.delimiter);
-    for (bool is_header = true;; is_header = false) {
-      const CsvStatus st = next_csv_row(r, raw);
+    // Past the header and the first row only counted and checked.
+    for (uint64_t row = 0;; ++row) {
+      const CsvStatus st = row < 2 ? next_csv_row(r, raw) : skip_csv_row(r);
       if (st == CsvStatus::end) break;
       if (st == CsvStatus::error) {
         error = r.error;
         break;
       }
-      if (is_header) header = raw;
+      if (row == 0) header = raw;
       else if (s.rows++ == 0) first = raw;
     }
   }

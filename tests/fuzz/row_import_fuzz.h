@@ -22,13 +22,16 @@ inline void fuzz_row_import(const uint8_t* data, size_t size, RowFormat format) 
   AddressForm form;
   std::vector<CutValue> cuts;
   uint64_t rows = 0;
+  RowStatus st;
   for (;;) {
-    const RowStatus st = next_row_address(r, map, form, cuts);
+    st = next_row_address(r, map, form, cuts);
     if (st != RowStatus::row) break;
     for (const CutValue& c : cuts)
       if (c.column >= survey.columns.size()) std::abort();
     if (++rows > size + 1) std::abort();
   }
-  // The survey read the same file to its end: it counted at least as many rows.
+  // The survey read the same file to its end: it counted at least as many
+  // rows, and of a comma file it passed over, exactly those it found fine.
   if (r.record > survey.rows) std::abort();
+  if (format == RowFormat::csv && (st != RowStatus::end || r.record != survey.rows)) std::abort();
 }

@@ -99,6 +99,38 @@ TEST(CsvReaderTest, DamagedFilesEndWithAMessage) {
   EXPECT_EQ(read_all(std::string(k_max_csv_columns - 1, ',') + "\n", ',').at(0).size(), k_max_csv_columns);
 }
 
+// Passing records over takes the same bytes, counts the same lines and
+// meets the same errors as reading them.
+TEST(CsvReaderTest, PassingOverReadsAsReading) {
+  const std::string files[] = {
+      "a,b\r\n\"x\r\ny\",\"q\"\"q\"\r\n\r\n\"ab\"c,d\rlast",
+      "\x1A" "a\r\nb,\x1A\r\n\x1A",
+      "a,b\r\n\"open,c\r\nd,e\r\n",
+      "a\n" + std::string(k_max_csv_record + 1, 'x') + "\n",
+      "a\n" + std::string(k_max_csv_record - 1, 'x') + "\nb\n",
+      "a\n\"" + std::string(k_max_csv_record, 'x') + "\"\nb\n",
+      std::string(k_max_csv_columns, ',') + "\n",
+      std::string(k_max_csv_columns - 1, ',') + "\nz",
+  };
+  for (const std::string& file : files) {
+    TransferInput read_in = input_from_bytes(file), skip_in = input_from_bytes(file);
+    CsvReader read, skip;
+    start_csv(read, read_in, ',');
+    start_csv(skip, skip_in, ',');
+    std::vector<std::string> fields;
+    for (int row = 0;; ++row) {
+      const CsvStatus a = next_csv_row(read, fields);
+      const CsvStatus b = skip_csv_row(skip);
+      ASSERT_EQ(a, b) << row << " of " << file.substr(0, 40);
+      EXPECT_EQ(read.line, skip.line) << row;
+      EXPECT_EQ(read.record_line, skip.record_line) << row;
+      EXPECT_EQ(read.error, skip.error) << row;
+      EXPECT_EQ(read_in.pos, skip_in.pos) << row;
+      if (a != CsvStatus::row) break;
+    }
+  }
+}
+
 TEST(CsvReaderTest, WrittenFieldsReadBack) {
   const std::vector<std::string> fields = {"plain", "", "Says \"hi\", likes golf", "two\r\nlines", " lead",
                                            "semi;colon", "Jos\xC3\xA9"};
