@@ -119,11 +119,12 @@ class KeyedSort {
   };
 
   explicit KeyedSort(Run& run)
-      : run_(run), length_(run.record_size - 2), keyed_(try_allocate<Keyed>(run.count)) {}
+      : run_(run), length_(run.record_size - 2), keyed_(try_allocate<Keyed>(run.count)),
+        spare_(try_allocate<Keyed>(run.count)) {}
 
   void sort() {
     const size_t size = run_.record_size;
-    if (!keyed_) {
+    if (!keyed_ || !spare_) {
       // Without the room, the records' numbers are sorted on the records.
       for (uint32_t i = 0; i < run_.count; ++i) run_.order[i] = i;
       std::sort(run_.order, run_.order + run_.count, [this, size](uint32_t a, uint32_t b) {
@@ -138,7 +139,7 @@ class KeyedSort {
         keyed_[i].word[w] = 8 * w < length_ ? key_prefix(key + 8 * w, length_ - 8 * w) : 0;
       keyed_[i].index = i;
     }
-    by_byte(0, run_.count, 0);
+    by_byte(0, run_.count, 0, false);
     for (uint32_t i = 0; i < run_.count; ++i) run_.order[i] = keyed_[i].index;
   }
 
@@ -156,17 +157,16 @@ class KeyedSort {
   }
   const uint8_t* key_of(const Keyed& k) const { return run_.area + static_cast<size_t>(k.index) * run_.record_size + 2; }
 
-  void compare_sort(uint32_t first, uint32_t n) {
-    Keyed* a = keyed_.get() + first;
-    std::sort(a, a + n, [this](const Keyed& x, const Keyed& y) { return less(x, y); });
-  }
-
-  // Entries first .. first + n - 1, alike in their bytes before p.
-  void by_byte(uint32_t first, uint32_t n, size_t p) {
-    Keyed* a = keyed_.get() + first;
+  // Entries first .. first + n - 1, alike in their bytes before p, held in
+  // keyed_ or (in_spare) in spare_: each pass moves a group from one to the
+  // other, and a group done in spare_ goes back.
+  void by_byte(uint32_t first, uint32_t n, size_t p, bool in_spare) {
+    Keyed* a = (in_spare ? spare_ : keyed_).get() + first;
     for (;; ++p) {
       if (n <= k_few || p >= k_held_bytes || p >= length_) {
-        if (n > 1 && (p < k_held_bytes || length_ > k_held_bytes)) compare_sort(first, n);
+        if (n > 1 && (p < k_held_bytes || length_ > k_held_bytes))
+          std::sort(a, a + n, [this](const Keyed& x, const Keyed& y) { return less(x, y); });
+        if (in_spare) std::copy(a, a + n, keyed_.get() + first);
         return;
       }
       // Bytes the whole group shares are passed over a word at a time.
@@ -181,25 +181,18 @@ class KeyedSort {
       p = 8 * w + static_cast<size_t>(std::countl_zero(differ)) / 8;
       uint32_t count[256] = {};
       for (uint32_t i = 0; i < n; ++i) ++count[byte_of(a[i], p)];
-      // Each entry swapped into its byte's place, in place.
       uint32_t next[256];
-      uint32_t end[256];
       uint32_t at = 0;
       for (int b = 0; b < 256; ++b) {
         next[b] = at;
         at += count[b];
-        end[b] = at;
       }
-      for (int b = 0; b < 256; ++b) {
-        while (next[b] < end[b]) {
-          Keyed moving = a[next[b]];
-          for (uint8_t d = byte_of(moving, p); d != b; d = byte_of(moving, p)) std::swap(moving, a[next[d]++]);
-          a[next[b]++] = moving;
-        }
-      }
+      Keyed* out = (in_spare ? keyed_ : spare_).get() + first;
+      for (uint32_t i = 0; i < n; ++i) out[next[byte_of(a[i], p)]++] = a[i];
       uint32_t from = 0;
       for (int b = 0; b < 256; ++b) {
-        if (count[b] > 1) by_byte(first + from, count[b], p + 1);
+        if (count[b] == 1 && !in_spare) keyed_[first + from] = out[from];
+        if (count[b] > 1) by_byte(first + from, count[b], p + 1, !in_spare);
         from += count[b];
       }
       return;
@@ -209,6 +202,7 @@ class KeyedSort {
   Run& run_;
   size_t length_;
   std::unique_ptr<Keyed[]> keyed_;
+  std::unique_ptr<Keyed[]> spare_;
 };
 
 // Builds the records of positions first .. first + n - 1 (1-based), reading
