@@ -118,30 +118,19 @@ class KeyedSort {
     uint32_t index;
   };
 
-  explicit KeyedSort(Run& run)
-      : run_(run), length_(run.record_size - 2), keyed_(try_allocate<Keyed>(run.count)),
-        spare_(try_allocate<Keyed>(run.count)) {}
+  // count keys of length bytes. area: the records the keys came from, for
+  // keys longer than the bytes held (nullptr when they are not).
+  KeyedSort(uint32_t count, size_t length, const uint8_t* area, size_t record_size)
+      : count_(count), length_(length), area_(area), record_size_(record_size), keyed_(try_allocate<Keyed>(count)),
+        spare_(try_allocate<Keyed>(count)) {}
 
-  void sort() {
-    const size_t size = run_.record_size;
-    if (!keyed_ || !spare_) {
-      // Without the room, the records' numbers are sorted on the records.
-      for (uint32_t i = 0; i < run_.count; ++i) run_.order[i] = i;
-      std::sort(run_.order, run_.order + run_.count, [this, size](uint32_t a, uint32_t b) {
-        return compare_rest(run_.area + static_cast<size_t>(a) * size + 2, run_.area + static_cast<size_t>(b) * size + 2,
-                            length_, 0) < 0;
-      });
-      return;
-    }
-    for (uint32_t i = 0; i < run_.count; ++i) {
-      const uint8_t* key = run_.area + static_cast<size_t>(i) * size + 2;
-      for (size_t w = 0; w < Words; ++w)
-        keyed_[i].word[w] = 8 * w < length_ ? key_prefix(key + 8 * w, length_ - 8 * w) : 0;
-      keyed_[i].index = i;
-    }
-    by_byte(0, run_.count, 0, false);
-    for (uint32_t i = 0; i < run_.count; ++i) run_.order[i] = keyed_[i].index;
+  bool ready() const { return keyed_ && spare_; }
+  void set(uint32_t i, const uint8_t* key, uint32_t index) {
+    for (size_t w = 0; w < Words; ++w) keyed_[i].word[w] = 8 * w < length_ ? key_prefix(key + 8 * w, length_ - 8 * w) : 0;
+    keyed_[i].index = index;
   }
+  void sort() { by_byte(0, count_, 0, false); }
+  uint32_t index(uint32_t i) const { return keyed_[i].index; }
 
  private:
   static constexpr size_t k_held_bytes = 8 * Words;
@@ -155,7 +144,7 @@ class KeyedSort {
       if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
     return length_ > k_held_bytes && compare_rest(key_of(a), key_of(b), length_, k_held_bytes) < 0;
   }
-  const uint8_t* key_of(const Keyed& k) const { return run_.area + static_cast<size_t>(k.index) * run_.record_size + 2; }
+  const uint8_t* key_of(const Keyed& k) const { return area_ + static_cast<size_t>(k.index) * record_size_ + 2; }
 
   // Entries first .. first + n - 1, alike in their bytes before p, held in
   // keyed_ or (in_spare) in spare_: each pass moves a group from one to the
@@ -199,19 +188,25 @@ class KeyedSort {
     }
   }
 
-  Run& run_;
+  uint32_t count_;
   size_t length_;
+  const uint8_t* area_;
+  size_t record_size_;
   std::unique_ptr<Keyed[]> keyed_;
   std::unique_ptr<Keyed[]> spare_;
 };
 
-// Builds the records of positions first .. first + n - 1 (1-based), reading
-// their blocks in order.
-void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
+bool begin_output(const SortJob& job) { return !job.begin_output || job.begin_output(job.context); }
+
+// The keys of positions first .. first + n - 1 (1-based), reading their
+// blocks in order: key(i, address, key bytes) for each, 0 for a hole.
+template <typename Take>
+void for_each_key(const SortJob& job, uint32_t first, uint32_t n, Take take) {
   const KeyPlan plan = plan_keys(job.keys, job.case_sensitive);
   uint16_t entries[k_block_entries];
   uint32_t held = UINT32_MAX;
   AddressForm form;
+  uint8_t key[k_sort_keys * k_sort_key_max];
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t index = first - 1 + i;
     const uint32_t block = index / k_block_entries;
@@ -221,23 +216,79 @@ void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
       held = block;
     }
     const uint16_t address = entries[index % k_block_entries];
-    uint8_t* r = run.area + static_cast<size_t>(i) * run.record_size;
-    r[0] = static_cast<uint8_t>(address & 0xFF);
-    r[1] = static_cast<uint8_t>(address >> 8);
     if (address == 0) {
       form.fill(' ');
     } else {
       job.fetch(job.context, address, form);
     }
-    planned_keys(plan, form, r + 2);
+    planned_keys(plan, form, key);
+    take(i, address, key);
   }
+}
+
+template <int Words>
+void sort_run(Run& run) {
+  const size_t size = run.record_size;
+  KeyedSort<Words> keyed(run.count, size - 2, run.area, size);
+  if (!keyed.ready()) {
+    // Without the room, the records' numbers are sorted on the records.
+    for (uint32_t i = 0; i < run.count; ++i) run.order[i] = i;
+    std::sort(run.order, run.order + run.count, [&run, size](uint32_t a, uint32_t b) {
+      return compare_rest(run.area + static_cast<size_t>(a) * size + 2, run.area + static_cast<size_t>(b) * size + 2,
+                          size - 2, 0) < 0;
+    });
+    return;
+  }
+  for (uint32_t i = 0; i < run.count; ++i) keyed.set(i, run.area + static_cast<size_t>(i) * size + 2, i);
+  keyed.sort();
+  for (uint32_t i = 0; i < run.count; ++i) run.order[i] = keyed.index(i);
+}
+
+// Builds the records of positions first .. first + n - 1 (1-based) and
+// puts the run in order.
+void build_records(const SortJob& job, uint32_t first, uint32_t n, Run& run) {
+  const size_t length = run.record_size - 2;
+  for_each_key(job, first, n, [&run, length](uint32_t i, uint16_t address, const uint8_t* key) {
+    uint8_t* r = run.area + static_cast<size_t>(i) * run.record_size;
+    r[0] = static_cast<uint8_t>(address & 0xFF);
+    r[1] = static_cast<uint8_t>(address >> 8);
+    std::memcpy(r + 2, key, length);
+  });
   run.count = n;
-  switch (std::min<size_t>((run.record_size - 2 + 7) / 8, 4)) {
-    case 1: KeyedSort<1>(run).sort(); break;
-    case 2: KeyedSort<2>(run).sort(); break;
-    case 3: KeyedSort<3>(run).sort(); break;
-    default: KeyedSort<4>(run).sort(); break;
+  switch (std::min<size_t>((length + 7) / 8, 4)) {
+    case 1: sort_run<1>(run); break;
+    case 2: sort_run<2>(run); break;
+    case 3: sort_run<3>(run); break;
+    default: sort_run<4>(run); break;
   }
+}
+
+// Keys of no more than 8 x Words bytes need no records beside them: the
+// whole list's keys are held with their addresses and sorted. False (with
+// nothing emitted or asked) when the memory cannot be had.
+template <int Words>
+bool sort_short_keys(const SortJob& job, size_t length, SortResult& result) {
+  KeyedSort<Words> keyed(job.count, length, nullptr, 0);
+  if (!keyed.ready()) return false;
+  if (job.started) job.started(job.context, result.on_disk);
+  for_each_key(job, 1, job.count,
+               [&keyed](uint32_t i, uint16_t address, const uint8_t* key) { keyed.set(i, key, address); });
+  keyed.sort();
+  if (job.stop) job.stop(job.context);
+  if (!begin_output(job)) {
+    result.outcome = SortOutcome::emit_failed;
+    return true;
+  }
+  for (uint32_t i = 0; i < job.count; ++i) {
+    const auto address = static_cast<uint16_t>(keyed.index(i));
+    if (address == 0) continue;
+    if (!job.emit(job.context, result.emitted, address)) {
+      result.outcome = SortOutcome::emit_failed;
+      return true;
+    }
+    ++result.emitted;
+  }
+  return true;
 }
 
 class WorkWriter {
@@ -318,8 +369,6 @@ struct WorkFiles {
   }
 };
 
-bool begin_output(const SortJob& job) { return !job.begin_output || job.begin_output(job.context); }
-
 // Each run's reader in the merge gets a buffer of this size.
 constexpr size_t k_merge_buffer_bytes = 32 * 1024;
 
@@ -395,6 +444,16 @@ SortResult sort_in_memory(const SortJob& job, size_t size, bool on_disk) {
   SortResult result;
   result.on_disk = on_disk;
   result.runs = 1;
+  const size_t length = size - 2;
+  bool sorted = false;
+  switch ((length + 7) / 8) {
+    case 1: sorted = sort_short_keys<1>(job, length, result); break;
+    case 2: sorted = sort_short_keys<2>(job, length, result); break;
+    case 3: sorted = sort_short_keys<3>(job, length, result); break;
+    case 4: sorted = sort_short_keys<4>(job, length, result); break;
+    default: break;
+  }
+  if (sorted) return result;
   const uint32_t slots = (job.count + k_block_entries - 1u) / k_block_entries * k_block_entries;
   auto area = try_allocate<uint8_t>(static_cast<size_t>(slots) * size);
   auto order = try_allocate<uint32_t>(slots);
