@@ -198,6 +198,18 @@ class KeyedSort {
 
 bool begin_output(const SortJob& job) { return !job.begin_output || job.begin_output(job.context); }
 
+// Emits the address of a sorted record, passing over a hole; false (the
+// outcome emit_failed) when it could not be written.
+bool emit_entry(const SortJob& job, SortResult& result, uint16_t address) {
+  if (address == 0) return true;
+  if (!job.emit(job.context, result.emitted, address)) {
+    result.outcome = SortOutcome::emit_failed;
+    return false;
+  }
+  ++result.emitted;
+  return true;
+}
+
 // The keys of positions first .. first + n - 1 (1-based), reading their
 // blocks in order: key(i, address, key bytes) for each, 0 for a hole.
 template <typename Take>
@@ -279,15 +291,8 @@ bool sort_short_keys(const SortJob& job, size_t length, SortResult& result) {
     result.outcome = SortOutcome::emit_failed;
     return true;
   }
-  for (uint32_t i = 0; i < job.count; ++i) {
-    const auto address = static_cast<uint16_t>(keyed.index(i));
-    if (address == 0) continue;
-    if (!job.emit(job.context, result.emitted, address)) {
-      result.outcome = SortOutcome::emit_failed;
-      return true;
-    }
-    ++result.emitted;
-  }
+  for (uint32_t i = 0; i < job.count; ++i)
+    if (!emit_entry(job, result, static_cast<uint16_t>(keyed.index(i)))) return true;
   return true;
 }
 
@@ -470,15 +475,8 @@ SortResult sort_in_memory(const SortJob& job, size_t size, bool on_disk) {
     result.outcome = SortOutcome::emit_failed;
     return result;
   }
-  for (uint32_t i = 0; i < run.count; ++i) {
-    const uint16_t address = address_of(run.record(i));
-    if (address == 0) continue;
-    if (!job.emit(job.context, result.emitted, address)) {
-      result.outcome = SortOutcome::emit_failed;
-      return result;
-    }
-    ++result.emitted;
-  }
+  for (uint32_t i = 0; i < run.count; ++i)
+    if (!emit_entry(job, result, address_of(run.record(i)))) return result;
   return result;
 }
 
@@ -551,15 +549,8 @@ SortResult sort_on_disk(const SortJob& job, size_t size, uint32_t capacity) {
     return result;
   }
   WorkReader reader(last, read_buffer.get(), k_transfer_bytes, size, 0, merged);
-  while (const uint8_t* r = reader.next()) {
-    const uint16_t address = address_of(r);
-    if (address == 0) continue;
-    if (!job.emit(job.context, result.emitted, address)) {
-      result.outcome = SortOutcome::emit_failed;
-      return result;
-    }
-    ++result.emitted;
-  }
+  while (const uint8_t* r = reader.next())
+    if (!emit_entry(job, result, address_of(r))) return result;
   // A work file that reads back short would drop entries from the list.
   if (reader.failed()) result.outcome = SortOutcome::disk_full;
   return result;

@@ -94,6 +94,14 @@ protected:
     std::ofstream(file(ext, name), std::ios::binary | std::ios::trunc) << bytes;
   }
 
+  // SMITH's key (its probe starts at slot 43 of 50) made to name address 9,
+  // which was never given out: a stop between the key's write and the commit.
+  void damage_smith_key() const {
+    std::string keys = bytes("QN2");
+    keys.replace(42 * 22, 22, "SMITH" + std::string(15, ' ') + le16(9));
+    write("QN2", keys);
+  }
+
   std::string bytes(const std::string& ext, const std::string& name = "MAIL") const {
     std::ifstream in(file(ext, name), std::ios::binary);
     std::stringstream s;
@@ -398,13 +406,9 @@ TEST_F(OpenDatabaseTest, ReadOnlyDatabaseIsOpenedAfterTheQuestion) {
   EXPECT_EQ(db_access_mode, AccessMode::read_only);
 }
 
-// SMITH's key (its probe starts at slot 43 of 50) names address 9, which
-// was never given out: a stop between the key's write and the commit.
 TEST_F(OpenDatabaseTest, DamagedIndexIsRebuiltWithOneNotice) {
   write_database();
-  std::string keys = bytes("QN2");
-  keys.replace(42 * 22, 22, "SMITH" + std::string(15, ' ') + le16(9));
-  write("QN2", keys);
+  damage_smith_key();
   ASSERT_TRUE(start_headless("<SNAP> <SPACE>"));
   ASSERT_TRUE(open_database_files());
   EXPECT_EQ(messages_shown(), std::vector<std::string>{"Lastname keys were damaged and have been rebuilt"});
@@ -446,9 +450,7 @@ TEST_F(OpenDatabaseTest, ACleanCloseSparesTheNextOpenItsCheckUntilTheFilesChange
   EXPECT_TRUE(fs::exists(file("QNC")));
 
   // Damaged by another program after the close: found and rebuilt.
-  std::string keys = bytes("QN2");
-  keys.replace(42 * 22, 22, "SMITH" + std::string(15, ' ') + le16(9));
-  write("QN2", keys);
+  damage_smith_key();
   ASSERT_TRUE(start_headless("<SNAP> <SPACE>"));
   ASSERT_TRUE(open_database_files());
   EXPECT_EQ(messages_shown(), std::vector<std::string>{"Lastname keys were damaged and have been rebuilt"});
@@ -461,9 +463,7 @@ TEST_F(OpenDatabaseTest, ACleanCloseSparesTheNextOpenItsCheckUntilTheFilesChange
 
 TEST_F(OpenDatabaseTest, DamagedIndexOfAReadOnlyDatabaseIsOnlyReported) {
   write_database();
-  std::string keys = bytes("QN2");
-  keys.replace(42 * 22, 22, "SMITH" + std::string(15, ' ') + le16(9));
-  write("QN2", keys);
+  damage_smith_key();
   for (const char* ext : {"QN1", "QN2", "QN3"})
     fs::permissions(file(ext), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (std::ofstream(file("QN1"), std::ios::app)) GTEST_SKIP() << "permissions do not bind this user";
