@@ -47,23 +47,6 @@ const fs::path& scratch() {
   return dir;
 }
 
-// The last names of the comma benchmark (transfer_bench.cpp): the same
-// chains for the duplicate check to walk.
-std::string last_name(std::mt19937& random) {
-  static const char* const syllables[] = {
-      "an",  "der", "son", "mil",  "ler", "ko",  "wal",   "ski",  "mar", "tin", "ez",  "gar", "ci",  "a",
-      "ro",  "bin", "lee", "chen", "wong", "ha", "ris",   "john", "ston", "will", "iams", "da", "vis", "thom",
-      "as",  "ber", "g",   "o",    "ne",  "il",  "mc",    "don",  "ald", "fitz", "ger", "rod", "ri",  "guez",
-      "nak", "mura", "sa", "to",   "pa",  "tel", "kim",   "ng",   "uy",  "en",  "bau", "er",  "schmidt", "wag",
-      "ner", "lo",  "pez", "gon",  "za",  "lez"};
-  std::string name;
-  const int parts = 2 + static_cast<int>(random() % 3);
-  for (int i = 0; i < parts; ++i) name += syllables[random() % (sizeof syllables / sizeof *syllables)];
-  name.resize(std::min<size_t>(name.size(), 20));
-  name[0] = static_cast<char>(name[0] - 32);
-  return name;
-}
-
 // count addresses under our header row, as our export writes them: every
 // first name differs, so duplicate checking walks real chains and finds
 // nothing; some values need quotes.

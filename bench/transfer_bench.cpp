@@ -41,23 +41,6 @@ const fs::path& scratch() {
   return dir;
 }
 
-// Last names made of two to four syllables, 15,000 of them: about as many
-// names and chains as a mailing list of 65,000 people has.
-std::string last_name(std::mt19937& random) {
-  static const char* const syllables[] = {
-      "an",  "der", "son", "mil",  "ler", "ko",  "wal",   "ski",  "mar", "tin", "ez",  "gar", "ci",  "a",
-      "ro",  "bin", "lee", "chen", "wong", "ha", "ris",   "john", "ston", "will", "iams", "da", "vis", "thom",
-      "as",  "ber", "g",   "o",    "ne",  "il",  "mc",    "don",  "ald", "fitz", "ger", "rod", "ri",  "guez",
-      "nak", "mura", "sa", "to",   "pa",  "tel", "kim",   "ng",   "uy",  "en",  "bau", "er",  "schmidt", "wag",
-      "ner", "lo",  "pez", "gon",  "za",  "lez"};
-  std::string name;
-  const int parts = 2 + static_cast<int>(random() % 3);
-  for (int i = 0; i < parts; ++i) name += syllables[random() % (sizeof syllables / sizeof *syllables)];
-  name.resize(std::min<size_t>(name.size(), 20));
-  name[0] = static_cast<char>(name[0] - 32);
-  return name;
-}
-
 // count addresses as comma records; every first name differs, so the
 // duplicate check walks real chains and finds nothing.
 fs::path comma_file(int count) {

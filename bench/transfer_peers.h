@@ -1,11 +1,12 @@
-// What the transfer benchmarks share: timing a peer's command and the empty
-// database B:\IMP that an import fills.
+// What the transfer benchmarks share: timing a peer's command, the empty
+// database B:\IMP that an import fills, and the last names of their files.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "db/database.h"
@@ -44,4 +45,22 @@ inline void empty_database(int count) {
   long_field_handle = open_database_file(3);
   read_control_record();
   db_open = true;
+}
+
+// Last names made of two to four syllables, 15,000 of them: about as many
+// names and chains as a mailing list of 65,000 people has, for the
+// duplicate check to walk.
+inline std::string last_name(std::mt19937& random) {
+  static const char* const syllables[] = {
+      "an",  "der", "son", "mil",  "ler", "ko",  "wal",   "ski",  "mar", "tin", "ez",  "gar", "ci",  "a",
+      "ro",  "bin", "lee", "chen", "wong", "ha", "ris",   "john", "ston", "will", "iams", "da", "vis", "thom",
+      "as",  "ber", "g",   "o",    "ne",  "il",  "mc",    "don",  "ald", "fitz", "ger", "rod", "ri",  "guez",
+      "nak", "mura", "sa", "to",   "pa",  "tel", "kim",   "ng",   "uy",  "en",  "bau", "er",  "schmidt", "wag",
+      "ner", "lo",  "pez", "gon",  "za",  "lez"};
+  std::string name;
+  const int parts = 2 + static_cast<int>(random() % 3);
+  for (int i = 0; i < parts; ++i) name += syllables[random() % (sizeof syllables / sizeof *syllables)];
+  name.resize(std::min<size_t>(name.size(), 20));
+  name[0] = static_cast<char>(name[0] - 32);
+  return name;
 }

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "db/db_state.h"
@@ -55,8 +54,6 @@ std::string read_stamp() {
 }
 
 }  // namespace
-
-const char* index_stamp_extension() { return k_extension; }
 
 bool index_stamp_matches() {
   stamp_matched = false;

@@ -17,6 +17,4 @@ void index_known_whole();
 // At the close of the database: a read-write session whose index was whole
 // flushes the files and stamps them, unless their stamp is still theirs.
 void leave_index_stamp();
-// The stamp file's name for a database path (without extension).
-const char* index_stamp_extension();
 void reset_index_stamp_state();

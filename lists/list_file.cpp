@@ -20,7 +20,7 @@ OpenList& L = open_list_file;
 // header, which fall inside what is gathered or go out on their own.
 class GatheredWrites {
  public:
-  explicit GatheredWrites(DosHandle h) : handle_(h) {}
+  explicit GatheredWrites(DosHandle h = k_no_handle) : handle_(h) {}
   bool write(uint32_t offset, const void* data, size_t length) {
     if (!bytes_.empty() && (offset < start_ || offset > start_ + bytes_.size()) && !flush()) return false;
     if (bytes_.empty()) start_ = offset;
@@ -48,7 +48,7 @@ class GatheredWrites {
 // The new file of a list being written whole, or none.
 struct Rewrite {
   ReplaceFile file;
-  std::unique_ptr<GatheredWrites> writes;
+  GatheredWrites writes;
 };
 std::unique_ptr<Rewrite> rewrite;
 
@@ -65,7 +65,7 @@ bool write_at(DosHandle h, uint32_t offset, const void* buffer, size_t length) {
 
 // A write of the open list: to its new file while it is written whole.
 bool write_list_at(uint32_t offset, const void* buffer, size_t length) {
-  if (rewrite) return rewrite->writes->write(offset, buffer, length);
+  if (rewrite) return rewrite->writes.write(offset, buffer, length);
   return write_at(L.handle, offset, buffer, length);
 }
 
@@ -232,7 +232,7 @@ void close_list() {
 bool begin_list_rewrite() {
   rewrite = std::make_unique<Rewrite>();
   if (rewrite->file.begin(L.file_name)) {
-    rewrite->writes = std::make_unique<GatheredWrites>(rewrite->file.handle());
+    rewrite->writes = GatheredWrites(rewrite->file.handle());
     return true;
   }
   rewrite.reset();
@@ -249,7 +249,7 @@ bool list_rewrite_active() { return rewrite != nullptr; }
 
 bool commit_list_rewrite() {
   if (!rewrite) return false;
-  const bool committed = rewrite->writes->flush() && rewrite->file.commit();
+  const bool committed = rewrite->writes.flush() && rewrite->file.commit();
   rewrite.reset();
   if (L.handle != k_no_handle) dos_close(L.handle);
   L.handle = k_no_handle;

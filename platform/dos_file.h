@@ -76,7 +76,6 @@ struct DosFileIdentity {
   uint64_t size = 0;
   int64_t modified_ns = 0;
   int64_t changed_ns = 0;
-  bool operator==(const DosFileIdentity&) const = default;
 };
 bool dos_file_identity(DosHandle h, DosFileIdentity* identity);
 bool dos_delete(const std::string& path);
