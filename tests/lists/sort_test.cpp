@@ -271,10 +271,13 @@ void expect_reference_order(const std::vector<std::pair<int, char>>& fields) {
   for (uint16_t e : entries) {
     if (e != 0) want.push_back(e);
   }
-  auto key = [&](uint16_t n) {
-    std::string k = reference_key(n, fields);
-    return std::vector<unsigned char>(k.begin(), k.end());
-  };
+  // Each address's key made once: the lists run to 65,000 entries.
+  std::vector<std::vector<unsigned char>> keys(addresses.size());
+  for (size_t n = 0; n < addresses.size(); ++n) {
+    const std::string k = reference_key(static_cast<uint16_t>(n), fields);
+    keys[n].assign(k.begin(), k.end());
+  }
+  auto key = [&](uint16_t n) -> const std::vector<unsigned char>& { return keys[n]; };
   std::stable_sort(want.begin(), want.end(), [&](uint16_t a, uint16_t b) { return key(a) < key(b); });
   ASSERT_EQ(emitted.size(), want.size());
   // Equal keys may come in any order: compare the keys, then the addresses as sets.
