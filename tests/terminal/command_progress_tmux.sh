@@ -4,6 +4,8 @@
 # file or with --quiet.
 # Usage: command_progress_tmux.sh PATH/TO/qnb   (make_demo is PATH/TO/tools/make_demo)
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+tmux_flags=()
 qnb=$(realpath "$1")
 bin=$(dirname "$qnb")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
@@ -17,7 +19,7 @@ fail() { echo "FAIL: $*"; tail -c 600 "$work/pane.log" 2>/dev/null | cat -v | se
 awk 'BEGIN { for (i = 1; i <= 40000; i++) printf "\"\",\"First%d\",\"\",\"Name%d\",\"%d Main St\"\r\n", i, i % 10, i }' \
   >"$work/people.txt"
 
-tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s t "env PS1='$ ' bash --noprofile --norc"
+tmux_start "$sock" -x 80 -y 25 -s t "env PS1='$ ' bash --noprofile --norc"
 tmux -S "$sock" pipe-pane -o -t t "cat >> '$work/pane.log'"
 tmux -S "$sock" send-keys -t t "cd '$work' && '$qnb' import --format=comma --duplicates=add DEMO people.txt; echo job-done-\$?" Enter
 for _ in $(seq 1 600); do

@@ -4,6 +4,8 @@
 # as they were.
 # Usage: duplicates_tmux.sh PATH/TO/qnb   (make_demo is PATH/TO/tools/make_demo)
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+tmux_flags=()
 qnb=$(realpath "$1")
 bin=$(dirname "$qnb")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
@@ -38,7 +40,7 @@ for term in xterm-256color linux; do
 
   [ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null
   sock="$work/tmux-$term.sock"  # a private server, nothing left behind
-  tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s t \
+  tmux_start "$sock" -x 80 -y 25 -s t \
     "cd '$dir' && env -u NO_COLOR TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb' DEMO; echo qnb-exit=\$?; sleep 60"
   wait_for "MAIN MENU" || fail "no main menu"
   send S

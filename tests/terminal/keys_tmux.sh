@@ -4,6 +4,8 @@
 # block characters and the colours, and give the terminal back as it was.
 # Usage: keys_tmux.sh PATH/TO/qnb   (keyecho is PATH/TO/tools/keyecho)
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+tmux_flags=(-u)
 
 keyecho="$(cd "$(dirname "$1")" && pwd)/tools/keyecho"
 if ! command -v tmux >/dev/null 2>&1; then
@@ -16,8 +18,11 @@ if [ ! -x "$keyecho" ]; then
 fi
 
 work=$(mktemp -d)
-# The server's socket lives in the work directory, so nothing is left behind.
-tm() { tmux -u -S "$work/tmux.sock" -f /dev/null "$@"; }
+# Each pane gets a server of its own, its socket in the work directory, so
+# nothing is left behind and a new server never meets one still shutting down.
+sock="$work/tmux-0.sock"
+servers=0
+tm() { tmux -u -S "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$work"
@@ -50,6 +55,8 @@ start() {
   label=$1
   shift
   tm kill-server >/dev/null 2>&1
+  servers=$((servers + 1))
+  sock="$work/tmux-$servers.sock"
   cat >"$work/run.sh" <<EOF
 ulimit -c 0
 stty -g >"$work/before"
@@ -62,7 +69,10 @@ EOF
   rm -f "$work/pid"
   # The job-control shell around run.sh puts it in a process group of its own
   # that is not orphaned, so a stop signal really stops keyecho.
-  tm new-session -d -x 80 -y 25 -s keys "bash -m -c 'sh $work/run.sh; true'"
+  if ! tmux_start "$sock" -x 80 -y 25 -s keys "bash -m -c 'sh $work/run.sh; true'"; then
+    fail "no tmux server"
+    return 1
+  fi
   if ! wait_for '^display [0-9]'; then
     fail "keyecho did not start"
     screen

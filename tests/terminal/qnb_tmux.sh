@@ -3,6 +3,8 @@
 # characters, ESC on its own answering, and the terminal restored on leaving;
 # in a terminal too small for it, Q, ESC and Ctrl-C end it from the notice.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+tmux_flags=()
 qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
 work=$(mktemp -d)
@@ -24,7 +26,7 @@ for term in xterm-256color linux; do
   rm -f "$work"/stty.txt
   [ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null
   sock="$work/tmux-$term.sock"  # a private server, nothing left behind
-  tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s t \
+  tmux_start "$sock" -x 80 -y 25 -s t \
     "cd '$work' && env -u NO_COLOR TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb'; echo qnb-exit=\$?; stty -a > stty.txt; sleep 60"
   # The built qnb finds the help file beside it: no message, the prompt at once.
   wait_for "Enter name of QNB Database" || fail "no database prompt"
@@ -55,7 +57,7 @@ for key in q Escape C-c; do
   rm -f "$work"/stty.txt "$work"/err.txt
   tmux -S "$sock" kill-server 2>/dev/null
   sock="$work/tmux-small-$key.sock"
-  tmux -S "$sock" -f /dev/null new-session -d -x 60 -y 20 -s t \
+  tmux_start "$sock" -x 60 -y 20 -s t \
     "cd '$work' && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb' 2>err.txt; echo qnb-exit=\$?; stty -a > stty.txt; sleep 60"
   wait_for "or press Q to quit." || fail "no notice in a 60 x 20 terminal"
   tmux -S "$sock" send-keys -t t "$key"

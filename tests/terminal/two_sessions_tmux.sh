@@ -6,6 +6,8 @@
 # either one stored is lost or overwritten, and the index stays sound.
 # Usage: two_sessions_tmux.sh PATH/TO/qnb   (make_demo is PATH/TO/tools/make_demo)
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+tmux_flags=()
 qnb=$(realpath "$1")
 bin=$(dirname "$qnb")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
@@ -40,7 +42,7 @@ cp "$bin/qnb.hlp" "$dir/" || fail "no qnb.hlp beside qnb"
 printf '"","Tina","","Termone"\r\n"","Tom","","Termtwo"\r\n' >"$dir/TERM.QNB"
 printf '"","Hal","","Headone"\r\n"","Hugh","","Headtwo"\r\n' >"$dir/HEAD.QNB"
 
-tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s t \
+tmux_start "$sock" -x 80 -y 25 -s t \
   "cd '$dir' && env -u NO_COLOR TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$qnb' DEMO; echo qnb-exit=\$?; sleep 60"
 wait_for "MAIN MENU" || fail "no main menu"
 

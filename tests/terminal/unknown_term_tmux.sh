@@ -3,13 +3,15 @@
 # what to do on standard error and ends with 2.
 # Usage: unknown_term_tmux.sh PATH/TO/qnb
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+tmux_flags=()
 qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
 work=$(mktemp -d)
 sock="$work/tmux.sock"
 trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -s t \
+tmux_start "$sock" -x 80 -y 25 -s t \
   "cd '$work' && TERM=no-such-terminal '$qnb' 2>err.txt; echo \$? >status.txt; sleep 60"
 for _ in $(seq 1 400); do
   [ -s "$work/status.txt" ] && break

@@ -1,0 +1,20 @@
+# Sourced by the terminal tests.
+#
+# tmux_start SOCKET NEW-SESSION-ARGUMENTS...
+# starts a private tmux server on SOCKET with one detached session. On a
+# loaded machine a server is now and then lost as it starts ("server exited
+# unexpectedly"), which says nothing of the program under test; the socket is
+# cleared then and the server started again, three times at most.
+# tmux_flags, an array, holds options the test gives every tmux command.
+tmux_start() {
+  local sock=$1 try
+  shift
+  for try in 1 2 3; do
+    tmux "${tmux_flags[@]}" -S "$sock" -f /dev/null new-session -d "$@" && return 0
+    tmux -S "$sock" kill-server 2>/dev/null
+    rm -f "$sock"
+    sleep 1
+  done
+  echo "tmux would not start a server on $sock" >&2
+  return 1
+}
