@@ -271,13 +271,11 @@ void expect_reference_order(const std::vector<std::pair<int, char>>& fields) {
   for (uint16_t e : entries) {
     if (e != 0) want.push_back(e);
   }
-  // Each address's key made once: the lists run to 65,000 entries.
-  std::vector<std::vector<unsigned char>> keys(addresses.size());
-  for (size_t n = 0; n < addresses.size(); ++n) {
-    const std::string k = reference_key(static_cast<uint16_t>(n), fields);
-    keys[n].assign(k.begin(), k.end());
-  }
-  auto key = [&](uint16_t n) -> const std::vector<unsigned char>& { return keys[n]; };
+  // Each address's key made once: the lists run to 65,000 entries. Strings
+  // compare their bytes as unsigned, as the sort does.
+  std::vector<std::string> keys(addresses.size());
+  for (size_t n = 0; n < addresses.size(); ++n) keys[n] = reference_key(static_cast<uint16_t>(n), fields);
+  auto key = [&](uint16_t n) -> const std::string& { return keys[n]; };
   std::stable_sort(want.begin(), want.end(), [&](uint16_t a, uint16_t b) { return key(a) < key(b); });
   ASSERT_EQ(emitted.size(), want.size());
   // Equal keys may come in any order: compare the keys, then the addresses as sets.
