@@ -4,7 +4,7 @@
 # file or with --quiet.
 # Usage: command_progress_tmux.sh PATH/TO/qnb   (make_demo is PATH/TO/tools/make_demo)
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
 tmux_flags=()
 qnb=$(realpath "$1")
 bin=$(dirname "$qnb")

@@ -4,7 +4,7 @@
 # as they were.
 # Usage: duplicates_tmux.sh PATH/TO/qnb   (make_demo is PATH/TO/tools/make_demo)
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
 tmux_flags=()
 qnb=$(realpath "$1")
 bin=$(dirname "$qnb")
@@ -15,14 +15,6 @@ trap '[ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"'
 
 fail() { echo "FAIL ($term): $*"; tmux -S "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
 
-# Polls the pane until it shows the text (bounded: about 20 s).
-wait_for() {
-  for _ in $(seq 1 400); do
-    tmux -S "$sock" capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 send() { tmux -S "$sock" send-keys -t t "$@"; }
 
 for term in xterm-256color linux; do

@@ -4,7 +4,7 @@
 # block characters and the colours, and give the terminal back as it was.
 # Usage: keys_tmux.sh PATH/TO/qnb   (keyecho is PATH/TO/tools/keyecho)
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
 tmux_flags=(-u)
 
 keyecho="$(cd "$(dirname "$1")" && pwd)/tools/keyecho"
@@ -39,7 +39,7 @@ fail() {
 screen() { tm capture-pane -p -t keys "$@"; }
 
 # Polls the pane until a line matches the extended regex, for at most 20 s (a loaded machine is slow to start a sanitized program).
-wait_for() {
+wait_for_line() {
   local pattern=$1
   local i
   for i in $(seq 1 400); do
@@ -73,7 +73,7 @@ EOF
     fail "no tmux server"
     return 1
   fi
-  if ! wait_for '^display [0-9]'; then
+  if ! wait_for_line '^display [0-9]'; then
     fail "keyecho did not start"
     screen
     return 1
@@ -93,7 +93,7 @@ check_key() {
   else
     tm send-keys -t keys "$name"
   fi
-  if ! wait_for "^count $((before + 1)) *$"; then
+  if ! wait_for_line "^count $((before + 1)) *$"; then
     fail "$name: no key arrived"
     return
   fi
@@ -121,9 +121,9 @@ expect_sgr() {
 
 finish() {
   tm send-keys -t keys Escape
-  wait_for '^key 27 *$' || fail "ESC before leaving did not arrive"
+  wait_for_line '^key 27 *$' || fail "ESC before leaving did not arrive"
   tm send-keys -t keys Escape
-  if ! wait_for '^exit='; then
+  if ! wait_for_line '^exit='; then
     fail "keyecho did not end on ESC ESC"
     return
   fi
@@ -200,11 +200,11 @@ start ascii "TERM=xterm-256color LC_ALL=C" && {
 start resize "TERM=xterm-256color LC_ALL=C.UTF-8" && {
   check_key -l 97 a
   tm resize-window -t keys -x 60 -y 20
-  wait_for 'This terminal is 60 x 20. Please make it at least 80 x 25' || fail "no notice with the size in a 60 x 20 terminal"
+  wait_for_line 'This terminal is 60 x 20. Please make it at least 80 x 25' || fail "no notice with the size in a 60 x 20 terminal"
   tm send-keys -t keys -l x
   sleep 0.2
   tm resize-window -t keys -x 100 -y 30
-  wait_for '^╔══ keyecho' || fail "screen not back after growing"
+  wait_for_line '^╔══ keyecho' || fail "screen not back after growing"
   check_key -l 98 b
   finish
 }
@@ -231,7 +231,7 @@ start stop "TERM=xterm-256color LC_ALL=C.UTF-8" && {
 for sig in TERM HUP SEGV ABRT; do
   start "SIG$sig" "TERM=xterm-256color LC_ALL=C.UTF-8" || continue
   kill -s "$sig" "$(cat "$work/pid")"
-  if wait_for '^exit='; then
+  if wait_for_line '^exit='; then
     screen | grep -qE '^exit=1[0-9][0-9] tty=restored' || fail "after SIG$sig: $(screen | grep '^exit=')"
   else
     fail "keyecho did not end on SIG$sig"

@@ -3,7 +3,7 @@
 # characters, ESC on its own answering, and the terminal restored on leaving;
 # in a terminal too small for it, Q, ESC and Ctrl-C end it from the notice.
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
 tmux_flags=()
 qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
@@ -12,15 +12,6 @@ sock=""
 trap '[ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL ($term): $*"; tmux -S "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
-
-# Polls the pane until it shows the text (bounded: about 20 s).
-wait_for() {
-  for _ in $(seq 1 400); do
-    tmux -S "$sock" capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 for term in xterm-256color linux; do
   rm -f "$work"/stty.txt

@@ -6,7 +6,7 @@
 # either one stored is lost or overwritten, and the index stays sound.
 # Usage: two_sessions_tmux.sh PATH/TO/qnb   (make_demo is PATH/TO/tools/make_demo)
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
 tmux_flags=()
 qnb=$(realpath "$1")
 bin=$(dirname "$qnb")
@@ -17,14 +17,6 @@ trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; tmux -S "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
 
-# Polls the pane until it shows the text (bounded: about 20 s).
-wait_for() {
-  for _ in $(seq 1 400); do
-    tmux -S "$sock" capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 send() { tmux -S "$sock" send-keys -t t "$@"; }
 
 # The headless session: its keys, and what its screens showed.

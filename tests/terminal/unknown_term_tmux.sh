@@ -3,7 +3,7 @@
 # what to do on standard error and ends with 2.
 # Usage: unknown_term_tmux.sh PATH/TO/qnb
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_start.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
 tmux_flags=()
 qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }

@@ -1,5 +1,6 @@
-# Sourced by the terminal tests.
-#
+# Sourced by the terminal tests: a private tmux server for each pane, and
+# waiting on what the pane shows.
+
 # tmux_start SOCKET NEW-SESSION-ARGUMENTS...
 # starts a private tmux server on SOCKET with one detached session. On a
 # loaded machine a server is now and then lost as it starts ("server exited
@@ -16,5 +17,16 @@ tmux_start() {
     sleep 1
   done
   echo "tmux would not start a server on $sock" >&2
+  return 1
+}
+
+# wait_for TEXT polls pane t of the server on $sock until it shows TEXT.
+# Bounded at about a minute: on a loaded machine a step that syncs the
+# database to disk has taken longer than 20 s.
+wait_for() {
+  for _ in $(seq 1 1200); do
+    tmux -S "$sock" capture-pane -p -t t 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
   return 1
 }
