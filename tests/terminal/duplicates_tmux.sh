@@ -5,7 +5,6 @@
 # Usage: duplicates_tmux.sh PATH/TO/qnb   (make_demo is PATH/TO/tools/make_demo)
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
-tmux_flags=()
 qnb=$(realpath "$1")
 bin=$(dirname "$qnb")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }

@@ -4,7 +4,6 @@
 # in a terminal too small for it, Q, ESC and Ctrl-C end it from the notice.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
-tmux_flags=()
 qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
 work=$(mktemp -d)

@@ -4,7 +4,6 @@
 # Usage: unknown_term_tmux.sh PATH/TO/qnb
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.bash"
-tmux_flags=()
 qnb=$(realpath "$1")
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 0; }
 work=$(mktemp -d)

@@ -6,7 +6,7 @@
 # loaded machine a server is now and then lost as it starts ("server exited
 # unexpectedly"), which says nothing of the program under test; the socket is
 # cleared then and the server started again, three times at most.
-# tmux_flags, an array, holds options the test gives every tmux command.
+# tmux_flags, an array a test may set, holds options for every tmux command.
 tmux_start() {
   local sock=$1 try
   shift
