@@ -139,7 +139,7 @@ RunEnd print_labels() {
     return RunEnd::finished;
   }
   if (device == OutputDevice::laser && form.lines_per_page > 0 && pm.page_lines > 0) output_form_feed(out);
-  output_flush(out);
+  output_finish(out);
   if (out.disk_failed) {
     report_disk_full();
     return RunEnd::lost;

@@ -97,13 +97,13 @@ void run_to_disk(bool report) {
                     " the name of the DISK file you wish to create:") == 0)
     return;
   close_print_printer();
-  const DosHandle h = dos_create(target);
-  if (h == k_no_handle) {
+  // A run that loses its output leaves the old file as it was.
+  ReplaceFile file;
+  if (!file.begin(target)) {
     show_error("Cannot create disk file");
     return;
   }
-  print_to_disk(h, target, report);
-  dos_close(h);
+  print_to_disk(file.handle(), target, report, &file);
 }
 
 // Labels at the stock's exact geometry: a PDF file named as a disk file is,
@@ -328,9 +328,10 @@ RunEnd print_on_printer(OutputDevice device, bool report) {
   return end;
 }
 
-RunEnd print_to_disk(DosHandle h, const std::string& name, bool report) {
+RunEnd print_to_disk(DosHandle h, const std::string& name, bool report, ReplaceFile* file) {
   PrintOutput& out = print_manager_state.output;
   out.disk = h;
+  out.disk_file = file;
   out.disk_name = name;
   out.device = OutputDevice::disk;
   out.disk_used = 0;
@@ -338,10 +339,11 @@ RunEnd print_to_disk(DosHandle h, const std::string& name, bool report) {
   const RunEnd end = run_job(report);
   // A run stopped part way keeps the rows it gathered.
   if (end == RunEnd::stopped) {
-    output_flush(out);
+    output_finish(out);
     if (out.disk_failed) report_disk_full();
   }
   out.disk = k_no_handle;
+  out.disk_file = nullptr;
   return end;
 }
 

@@ -31,8 +31,9 @@ void prepare_print_record();
 // One run of the labels (or the zip code report) on the printer of the
 // settings, as Printer or Laser, or into a disk file open on h.
 RunEnd print_on_printer(OutputDevice device, bool report);
-// name is the file's name for the closing notice.
-RunEnd print_to_disk(DosHandle h, const std::string& name, bool report);
+// name is the file's name for the closing notice. With file (whose handle h
+// is), the file is put in place when the run finishes or is stopped.
+RunEnd print_to_disk(DosHandle h, const std::string& name, bool report, ReplaceFile* file = nullptr);
 
 // The left margin text from the form's left_margin.
 void build_margin_text();

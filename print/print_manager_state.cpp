@@ -18,6 +18,7 @@ void reset_print_manager_state() {
   s.output.device = OutputDevice::screen;
   s.output.printer = nullptr;
   s.output.disk = k_no_handle;
+  s.output.disk_file = nullptr;
   s.output.disk_used = 0;
   s.output.disk_failed = false;
   s.page_lines = 0;

@@ -71,6 +71,12 @@ void output_flush(PrintOutput& out) {
   }
 }
 
+void output_finish(PrintOutput& out) {
+  output_flush(out);
+  if (out.device == OutputDevice::disk && out.disk_file && !out.disk_failed && !out.disk_file->commit())
+    out.disk_failed = true;
+}
+
 void output_row_end(PrintOutput& out) {
   if (out.device != OutputDevice::disk) output_flush(out);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 #include "print/printer.h"
 
 struct PrintOutput {
@@ -13,6 +14,9 @@ struct PrintOutput {
   PrinterPort* printer = nullptr;  // Printer and Laser
   DosHandle disk = k_no_handle;    // Disk
   std::string disk_name;           // the DOS path of the disk file
+  // The Print Manager's disk file is written beside the old one and put in
+  // place when the run ends; null when the caller puts the file in place.
+  ReplaceFile* disk_file = nullptr;
   // Disk output is gathered here and written when it is full or flushed,
   // so that a run makes one write per 64 KB rather than one per line.
   static constexpr size_t k_disk_buffer = 64 * 1024;
@@ -32,6 +36,9 @@ void output_empty_lines(PrintOutput& out, int count);
 void output_form_feed(PrintOutput& out);
 // Everything gathered goes out now.
 void output_flush(PrintOutput& out);
+// The end of a run: everything gathered goes out, and a disk file written
+// beside the old one is put in place. A failure sets disk_failed.
+void output_finish(PrintOutput& out);
 // After a row of labels or a report line: a printer gets what was gathered
 // (its trouble shows at once); a disk file waits until its buffer is full.
 void output_row_end(PrintOutput& out);

@@ -181,7 +181,7 @@ RunEnd print_zip_report() {
   if (device == OutputDevice::laser && pm.page_lines > 0) output_form_feed(out);
   output_lines(out, "\n" + margin + format_text("TOTAL:     %5u", report.total));
   output_form_feed(out);
-  output_flush(out);
+  output_finish(out);
   if (out.disk_failed) {
     report_disk_full();
     return RunEnd::lost;

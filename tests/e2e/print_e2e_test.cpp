@@ -278,14 +278,12 @@ TEST(PrintE2E, RefusedListsAndFiles) {
     std::string keys, message;
   } cases[] = {
       {"an empty list", {}, "\"P\" <RET> <SNAP> <ESC> <ESC> \"N\" \"Y\" <RET>", "LIST is empty"},
-      {"a disk file that cannot be created", positions(1, 3), std::string(k_enter) + "\"P\" \"D\" \"BAD\" <RET> <SNAP> <ESC> <ESC> " + k_leave,
+      {"a disk file that cannot be created (its directory is not there)", positions(1, 3), std::string(k_enter) + "\"P\" \"D\" \"NO\\\\BAD\" <RET> <SNAP> <ESC> <ESC> " + k_leave,
        "Cannot create disk file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PrintSetup setup(numbered_addresses(3), c.entries, number_form(3));
-    // A name whose file cannot be made: a link into a directory that is not there.
-    std::filesystem::create_symlink(setup.dir / "missing" / "BAD.OUT", setup.dir / "BAD.OUT");
     const QnbRun run = setup.run(c.keys);
     EXPECT_EQ(run.exit_code, 0) << last_screen(run);
     EXPECT_NE(run.snap(1).rows[10].find(c.message), std::string::npos) << last_screen(run);

@@ -1,5 +1,5 @@
 // Files the program writes whole (lists after a sort, an update, a merge or
-// a create, forms, QNB.SET, exports) and Undo Import, stopped at every
+// a create, forms, QNB.SET, exports, labels printed to disk) and Undo Import, stopped at every
 // moment: the session is killed just before each of its writes in turn, and
 // every file it touches must then be the old one or the new one byte for
 // byte. The next session removes what the killed one left half written.
@@ -199,6 +199,12 @@ TEST(WholeFileKillE2E, SaveFormSettingsAndExport) {
   run_scenario({"export", "\"T\" \"F\" \"J\" \"E\" \"OUT\" <RET> \"Y\" \"A\" <RET> \"N\" <SPACE> <ESC>" + k_leave,
                 {"OUT.QNB"},
                 [](const fs::path& dir) { write_file(dir / "OUT.QNB", "an older export\r\n\x1a"); }});
+}
+
+TEST(WholeFileKillE2E, LabelsToDisk) {
+  run_scenario({"labels to disk", "\"P\" <RET> <RET> \"Y\" \"P\" \"D\" \"OUT\" <RET> \"Y\" <SPACE> <ESC>" + k_leave,
+                {"OUT.OUT"},
+                [](const fs::path& dir) { write_file(dir / "OUT.OUT", "older labels\r\n"); }});
 }
 
 TEST(WholeFileKillE2E, UndoImport) {
