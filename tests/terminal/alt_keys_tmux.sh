@@ -14,7 +14,6 @@ trap '[ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"'
 
 fail() { echo "FAIL ($term): $*"; tmux -S "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
 
-send() { tmux -S "$sock" send-keys -t t "$@"; }
 
 for term in xterm-256color linux; do
   dir="$work/$term"
@@ -62,16 +61,6 @@ for term in xterm-256color linux; do
   wait_for "Display an Address" || fail "ESC did not leave ADD ADDRESSES"
   send Escape
   wait_for "MAIN MENU" || fail "ESC did not leave the Address Manager"
-  send Escape
-  wait_for "(Y/n)?" || fail "no question on leaving"
-  # Settings question, if any, then the exit question.
-  if tmux -S "$sock" capture-pane -p -t t | grep -qF "Do you want to save them"; then
-    send n
-    wait_for "Do you wish to exit QNB (Y/n)?" || fail "no exit question"
-  fi
-  send y
-  wait_for "DON'T FORGET TO BACKUP YOUR DATA!" || fail "no closing message"
-  send Enter
-  wait_for "qnb-exit=0" || fail "qnb did not end with 0"
+  leave_qnb
   echo "ok: $term"
 done

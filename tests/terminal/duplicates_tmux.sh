@@ -14,7 +14,6 @@ trap '[ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"'
 
 fail() { echo "FAIL ($term): $*"; tmux -S "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
 
-send() { tmux -S "$sock" send-keys -t t "$@"; }
 
 for term in xterm-256color linux; do
   dir="$work/$term"
@@ -65,16 +64,7 @@ for term in xterm-256color linux; do
   wait_for "SPECIAL FUNCTIONS" || fail "ESC did not leave the group screen"
   send Escape
   wait_for "MAIN MENU" || fail "ESC did not leave Special Functions"
-  send Escape
-  wait_for "(Y/n)?" || fail "no question on leaving"
-  if tmux -S "$sock" capture-pane -p -t t | grep -qF "Do you want to save them"; then
-    send n
-    wait_for "Do you wish to exit QNB (Y/n)?" || fail "no exit question"
-  fi
-  send y
-  wait_for "DON'T FORGET TO BACKUP YOUR DATA!" || fail "no closing message"
-  send Enter
-  wait_for "qnb-exit=0" || fail "qnb did not end with 0"
+  leave_qnb
   for ext in QN1 QN2 QN3; do cmp -s "$dir/DEMO.$ext" "$dir/before.$ext" || fail "DEMO.$ext differs on leaving"; done
   echo "ok: $term"
 done

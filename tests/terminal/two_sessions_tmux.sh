@@ -16,7 +16,6 @@ trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; tmux -S "$sock" capture-pane -p -t t 2>/dev/null | sed 's/^/  | /'; exit 1; }
 
-send() { tmux -S "$sock" send-keys -t t "$@"; }
 
 # The headless session: its keys, and what its screens showed.
 headless() {
@@ -91,16 +90,7 @@ send Enter
 wait_for "TRANSFER MANAGER" || fail "no Transfer Manager after the undo"
 send Escape
 wait_for "MAIN MENU" || fail "ESC did not leave the Transfer Manager"
-send Escape
-wait_for "(Y/n)?" || fail "no question on leaving"
-if tmux -S "$sock" capture-pane -p -t t | grep -qF "Do you want to save them"; then
-  send n
-  wait_for "Do you wish to exit QNB (Y/n)?" || fail "no exit question"
-fi
-send y
-wait_for "DON'T FORGET TO BACKUP YOUR DATA!" || fail "no closing message"
-send Enter
-wait_for "qnb-exit=0" || fail "qnb did not end with 0"
+leave_qnb
 
 # Now the headless session writes: no question; an address, an import, an undo.
 headless '<SNAP> "A" "A" <TAB> "HAL" <TAB> <TAB> "HEADADD" <END> <ESC> <ESC>'\

@@ -1,5 +1,5 @@
-# Sourced by the terminal tests: a private tmux server for each pane, and
-# waiting on what the pane shows.
+# Sourced by the terminal tests: a private tmux server for each pane, waiting
+# on what the pane shows, keys for it, and leaving qnb.
 
 # tmux_start SOCKET NEW-SESSION-ARGUMENTS...
 # starts a private tmux server on SOCKET with one detached session. On a
@@ -29,4 +29,22 @@ wait_for() {
     sleep 0.05
   done
   return 1
+}
+
+send() { tmux -S "$sock" send-keys -t t "$@"; }
+
+# From the main menu, qnb is left as a user leaves it: ESC, no to saving
+# changed settings when that is asked, yes to leaving, the closing message
+# and Enter; qnb must then end with 0. fail is the test's own.
+leave_qnb() {
+  send Escape
+  wait_for "(Y/n)?" || fail "no question on leaving"
+  if tmux -S "$sock" capture-pane -p -t t | grep -qF "Do you want to save them"; then
+    send n
+    wait_for "Do you wish to exit QNB (Y/n)?" || fail "no exit question"
+  fi
+  send y
+  wait_for "DON'T FORGET TO BACKUP YOUR DATA!" || fail "no closing message"
+  send Enter
+  wait_for "qnb-exit=0" || fail "qnb did not end with 0"
 }
