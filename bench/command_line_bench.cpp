@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/awk_peer_form.h"
+#include "bench/last_names.h"
 #include "tests/e2e/db_files.h"
 #include "tests/e2e/print_files.h"
 #include "tests/e2e/run_qnb.h"
@@ -25,35 +27,6 @@ namespace {
 
 constexpr unsigned k_addresses = 65000;
 
-// The form the awk peer copies (bench/peers/awk_labels.sh).
-TestForm bench_form() {
-  TestForm f;
-  f.across = 3;
-  f.width = 27;
-  f.left_margin = 2;
-  f.lines_per_page = 60;
-  f.layout = {" FFFFFFFFFF LLLLLLLLLLLLLL", " 1111111111111111111111111", " CCCCCCCCCCCCCC SS ZZZZZ", "", "", ""};
-  return f;
-}
-
-// Last names of two to four syllables, 15,000 of them, as in the transfer
-// benchmark: about as many names and chains as a mailing list of 65,000
-// people has, spread over the key table as real names are.
-std::string last_name(std::mt19937& random) {
-  static const char* const syllables[] = {
-      "an",  "der", "son", "mil",  "ler", "ko",  "wal",   "ski",  "mar", "tin", "ez",  "gar", "ci",  "a",
-      "ro",  "bin", "lee", "chen", "wong", "ha", "ris",   "john", "ston", "will", "iams", "da", "vis", "thom",
-      "as",  "ber", "g",   "o",    "ne",  "il",  "mc",    "don",  "ald", "fitz", "ger", "rod", "ri",  "guez",
-      "nak", "mura", "sa", "to",   "pa",  "tel", "kim",   "ng",   "uy",  "en",  "bau", "er",  "schmidt", "wag",
-      "ner", "lo",  "pez", "gon",  "za",  "lez"};
-  std::string name;
-  const int parts = 2 + static_cast<int>(random() % 3);
-  for (int i = 0; i < parts; ++i) name += syllables[random() % (sizeof syllables / sizeof *syllables)];
-  name.resize(std::min<size_t>(name.size(), 14));
-  name[0] = static_cast<char>(name[0] - 32);
-  return name;
-}
-
 struct BenchFiles {
   TempDir dir;
   BenchFiles() {
@@ -63,7 +36,7 @@ struct BenchFiles {
     std::ofstream comma(dir / "comma.csv", std::ios::binary);
     std::mt19937 random(7);
     std::vector<std::string> names;
-    for (int i = 0; i < 15000; ++i) names.push_back(last_name(random));
+    for (int i = 0; i < 15000; ++i) names.push_back(last_name(random, 14));
     for (unsigned i = 1; i <= k_addresses; ++i) {
       TestAddress a{"Reader" + std::to_string(i % 97), names[random() % names.size()],
                     std::to_string(i) + " Long Street", "Springfield", "NY", std::to_string(10000 + i % 90000), ""};
@@ -76,7 +49,7 @@ struct BenchFiles {
     }
     write_address_database(dir.path, "MAIL", addresses, k_addresses);
     write_list_file(dir.path, "ALL", "MAIL", entries);
-    write_form_file(dir.path, "LABELS", bench_form());
+    write_form_file(dir.path, "LABELS", awk_peer_form());
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
 };

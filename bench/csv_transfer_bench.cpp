@@ -55,7 +55,7 @@ fs::path csv_file(int count) {
   if (fs::exists(p)) return p;
   std::mt19937 random(7);
   std::vector<std::string> names;
-  for (int i = 0; i < 15000; ++i) names.push_back(last_name(random));
+  for (int i = 0; i < 15000; ++i) names.push_back(last_name(random, 20));
   std::string text =
       "\xEF\xBB\xBFTitle,First Name,Middle Initial,Last Name,Street 1,Street 2,Street 3,City,State,Zip,"
       "Zip Extension,Area Code,Exchange,Number,List 1,List 2,List 3,List 4,Comment 1,Comment 2,Comment 3\r\n";
@@ -110,29 +110,13 @@ void BM_ImportCsvWithHeader(benchmark::State& state) {
   state.counters["ratio"] = ours / theirs;
 }
 
-// A manual list of every address of the database IMP.
-void write_list_of_all(int count) {
-  std::string bytes(1, static_cast<char>(255));
-  bytes += std::string("IMP") + std::string(6, '\0');
-  bytes += std::string(4, '\0') + std::string(8, ' ') + static_cast<char>(20) + '\0';
-  bytes += std::string(240, ' ');
-  bytes += static_cast<char>(count & 0xFF);
-  bytes += static_cast<char>(count >> 8);
-  for (int n = 1; n <= count; ++n) {
-    bytes += static_cast<char>(n & 0xFF);
-    bytes += static_cast<char>(n >> 8);
-  }
-  while ((bytes.size() - 266) % 512 != 0) bytes += '\0';
-  std::ofstream(scratch() / "ALL.LST", std::ios::binary | std::ios::trunc) << bytes;
-}
-
 void BM_ExportCsvWithHeader(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const fs::path csv = csv_file(count);
   empty_database(count);
   settings.import_duplicate_checking = 0;
   import_file(csv);
-  write_list_of_all(count);
+  write_list_of_all(scratch(), count);
   const fs::path out = scratch() / "OUT.CSV";
   double ours = 0;
   for (auto _ : state) {

@@ -11,24 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/awk_peer_form.h"
 #include "tests/e2e/print_files.h"
 #include "tests/e2e/run_qnb.h"
 
 namespace {
 
 constexpr unsigned k_addresses = 65000;
-
-// The form the awk peer copies: first and last name, street, city, state and
-// zip code on 27-column labels of 6 lines, 60 lines a page.
-TestForm bench_form() {
-  TestForm f;
-  f.across = 3;
-  f.width = 27;
-  f.left_margin = 2;
-  f.lines_per_page = 60;
-  f.layout = {" FFFFFFFFFF LLLLLLLLLLLLLL", " 1111111111111111111111111", " CCCCCCCCCCCCCC SS ZZZZZ", "", "", ""};
-  return f;
-}
 
 struct BenchFiles {
   TempDir dir;
@@ -45,7 +34,7 @@ struct BenchFiles {
     }
     write_address_database(dir.path, "MAIL", addresses, k_addresses);
     write_list_file(dir.path, "ALL", "MAIL", entries);
-    write_form_file(dir.path, "LABELS", bench_form());
+    write_form_file(dir.path, "LABELS", awk_peer_form());
   }
 };
 

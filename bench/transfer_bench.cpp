@@ -48,7 +48,7 @@ fs::path comma_file(int count) {
   if (fs::exists(p)) return p;
   std::mt19937 random(7);
   std::vector<std::string> names;
-  for (int i = 0; i < 15000; ++i) names.push_back(last_name(random));
+  for (int i = 0; i < 15000; ++i) names.push_back(last_name(random, 20));
   std::string text;
   for (int i = 0; i < count; ++i) {
     const std::string last = names[random() % names.size()];
@@ -96,23 +96,6 @@ void BM_ImportComma(benchmark::State& state) {
   state.counters["ratio"] = ours / theirs;
 }
 
-// The list of every address of the database IMP, as a manual list (a list
-// of all addresses would be offered for updating first).
-void write_list_of_all(int count) {
-  std::string bytes(1, static_cast<char>(255));
-  bytes += std::string("IMP") + std::string(6, '\0');
-  bytes += std::string(4, '\0') + std::string(8, ' ') + static_cast<char>(20) + '\0';
-  bytes += std::string(240, ' ');
-  bytes += static_cast<char>(count & 0xFF);
-  bytes += static_cast<char>(count >> 8);
-  for (int n = 1; n <= count; ++n) {
-    bytes += static_cast<char>(n & 0xFF);
-    bytes += static_cast<char>(n >> 8);
-  }
-  while ((bytes.size() - 266) % 512 != 0) bytes += '\0';
-  std::ofstream(scratch() / "ALL.LST", std::ios::binary | std::ios::trunc) << bytes;
-}
-
 void BM_ExportComma(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const fs::path csv = comma_file(count);
@@ -122,7 +105,7 @@ void BM_ExportComma(benchmark::State& state) {
   import_location = "B:\\" + csv.filename().string();
   start_headless("<RET> \"N\" <END> <SPACE>");
   import_addresses();
-  write_list_of_all(count);
+  write_list_of_all(scratch(), count);
   const fs::path out = scratch() / "OUT.QNB";
   double ours = 0;
   for (auto _ : state) {

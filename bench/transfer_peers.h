@@ -1,14 +1,18 @@
 // What the transfer benchmarks share: timing a peer's command, the empty
-// database B:\IMP that an import fills, and the last names of their files.
+// database B:\IMP that an import fills, the list of all its addresses, and
+// the last names of their files.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
+#include "bench/last_names.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
@@ -47,20 +51,19 @@ inline void empty_database(int count) {
   db_open = true;
 }
 
-// Last names made of two to four syllables, 15,000 of them: about as many
-// names and chains as a mailing list of 65,000 people has, for the
-// duplicate check to walk.
-inline std::string last_name(std::mt19937& random) {
-  static const char* const syllables[] = {
-      "an",  "der", "son", "mil",  "ler", "ko",  "wal",   "ski",  "mar", "tin", "ez",  "gar", "ci",  "a",
-      "ro",  "bin", "lee", "chen", "wong", "ha", "ris",   "john", "ston", "will", "iams", "da", "vis", "thom",
-      "as",  "ber", "g",   "o",    "ne",  "il",  "mc",    "don",  "ald", "fitz", "ger", "rod", "ri",  "guez",
-      "nak", "mura", "sa", "to",   "pa",  "tel", "kim",   "ng",   "uy",  "en",  "bau", "er",  "schmidt", "wag",
-      "ner", "lo",  "pez", "gon",  "za",  "lez"};
-  std::string name;
-  const int parts = 2 + static_cast<int>(random() % 3);
-  for (int i = 0; i < parts; ++i) name += syllables[random() % (sizeof syllables / sizeof *syllables)];
-  name.resize(std::min<size_t>(name.size(), 20));
-  name[0] = static_cast<char>(name[0] - 32);
-  return name;
+// A manual list in dir of every address of the database IMP (a list of all
+// addresses would be offered for updating first).
+inline void write_list_of_all(const std::filesystem::path& dir, int count) {
+  std::string bytes(1, static_cast<char>(255));
+  bytes += std::string("IMP") + std::string(6, '\0');
+  bytes += std::string(4, '\0') + std::string(8, ' ') + static_cast<char>(20) + '\0';
+  bytes += std::string(240, ' ');
+  bytes += static_cast<char>(count & 0xFF);
+  bytes += static_cast<char>(count >> 8);
+  for (int n = 1; n <= count; ++n) {
+    bytes += static_cast<char>(n & 0xFF);
+    bytes += static_cast<char>(n >> 8);
+  }
+  while ((bytes.size() - 266) % 512 != 0) bytes += '\0';
+  std::ofstream(dir / "ALL.LST", std::ios::binary | std::ios::trunc) << bytes;
 }
