@@ -122,10 +122,8 @@ TEST_F(BundledFormsCups, EveryWordLandsInsideItsLabel) {
     options.insert(options.end(), s.lp_options.begin(), s.lp_options.end());
     std::string why;
     ASSERT_TRUE(printer.print_file(file, title, options, &why)) << why;
-    const auto pdf = printer.wait_for_pdf(title, &why);
-    ASSERT_TRUE(pdf.has_value()) << why;
-    const auto text = read_pdf_text(*pdf);
-    ASSERT_TRUE(text.has_value());
+    const auto text = printer.wait_for_pdf_text(title, &why);
+    ASSERT_TRUE(text) << why;
     EXPECT_EQ(text->pages, 1);
     EXPECT_NEAR(text->page_width, s.page_width, 0.5);
     int placed = 0;

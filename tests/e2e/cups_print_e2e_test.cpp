@@ -29,11 +29,8 @@ class CupsPrintE2E : public ::testing::Test {
     std::vector<std::string> all{"document-format=text/plain"};
     all.insert(all.end(), options.begin(), options.end());
     EXPECT_TRUE(printer.print_file(file, title, all, &why)) << why;
-    const auto pdf = printer.wait_for_pdf(title, &why);
-    EXPECT_TRUE(pdf.has_value()) << why;
-    if (!pdf) return {};
-    const auto read = read_pdf_text(*pdf);
-    EXPECT_TRUE(read.has_value()) << "pdftotext cannot read " << pdf->string();
+    const auto read = printer.wait_for_pdf_text(title, &why);
+    EXPECT_TRUE(read.has_value()) << why;
     return read.value_or(PdfText{});
   }
 
@@ -171,10 +168,8 @@ TEST_F(CupsPrintE2E, ListOnBundledLabelSheetsThroughLp) {
     ASSERT_TRUE(run.shows("Finished printing"));
 
     std::string why;
-    const auto pdf = printer.wait_for_pdf(title, &why);
-    ASSERT_TRUE(pdf.has_value()) << why;
-    const auto text = read_pdf_text(*pdf);
-    ASSERT_TRUE(text.has_value());
+    const auto text = printer.wait_for_pdf_text(title, &why);
+    ASSERT_TRUE(text) << why;
     const unsigned per_page = sheet.across * sheet.down;
     EXPECT_EQ(text->pages, static_cast<int>((count + per_page - 1) / per_page));
     EXPECT_NEAR(text->page_width, sheet.page_width, 1);

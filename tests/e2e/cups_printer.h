@@ -233,6 +233,15 @@ class CupsPdfPrinter {
     return std::nullopt;
   }
 
+  // The text of the titled job's PDF once wait_for_pdf has it.
+  std::optional<PdfText> wait_for_pdf_text(const std::string& title, std::string* why) {
+    const auto pdf = wait_for_pdf(title, why);
+    if (!pdf) return std::nullopt;
+    auto text = read_pdf_text(*pdf);
+    if (!text && why) *why = "pdftotext cannot read " + pdf->string();
+    return text;
+  }
+
   const std::filesystem::path& dir() const { return dir_.path; }
 
   // The last lines of the scheduler's log, for failure messages.

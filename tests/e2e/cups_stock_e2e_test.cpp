@@ -61,10 +61,8 @@ TEST_F(CupsStockE2E, TextThroughLpKeepsTheAccents) {
   ASSERT_EQ(run.exit_code, 0);
   ASSERT_TRUE(run.shows("Finished printing"));
   std::string why;
-  const auto pdf = printer.wait_for_pdf(title, &why);
-  ASSERT_TRUE(pdf) << why;
-  const auto text = read_pdf_text(*pdf);
-  ASSERT_TRUE(text);
+  const auto text = printer.wait_for_pdf_text(title, &why);
+  ASSERT_TRUE(text) << why;
   const std::string words = all_words(*text);
   for (const char* w : {"José", "Müller1", "Müller3", "Straße", "Köln,"}) EXPECT_NE(words.find(w), std::string::npos) << w << " in " << words;
   EXPECT_EQ(words.find('?'), std::string::npos) << words;
@@ -101,10 +99,8 @@ TEST_F(CupsStockE2E, PdfThroughLpAtTheStocksGeometry) {
   ASSERT_EQ(run.exit_code, 0);
   ASSERT_TRUE(run.shows("Finished printing"));
   std::string why;
-  const auto pdf = printer.wait_for_pdf(title, &why);
-  ASSERT_TRUE(pdf) << why;
-  const auto text = read_pdf_text(*pdf);
-  ASSERT_TRUE(text);
+  const auto text = printer.wait_for_pdf_text(title, &why);
+  ASSERT_TRUE(text) << why;
   EXPECT_EQ(text->pages, 2);
   EXPECT_NEAR(text->page_width, 612, 1);
   EXPECT_NEAR(text->page_height, 792, 1);
@@ -161,10 +157,8 @@ TEST_F(CupsStockE2E, ZipReportKeepsAPrintableLeftMargin) {
   ASSERT_EQ(run.exit_code, 0);
   ASSERT_TRUE(run.shows("Finished printing"));
   std::string why;
-  const auto pdf = printer.wait_for_pdf(title, &why);
-  ASSERT_TRUE(pdf) << why;
-  const auto text = read_pdf_text(*pdf);
-  ASSERT_TRUE(text);
+  const auto text = printer.wait_for_pdf_text(title, &why);
+  ASSERT_TRUE(text) << why;
   const std::string words = all_words(*text);
   EXPECT_NE(words.find("ZIPCODE"), std::string::npos) << words;
   EXPECT_NE(words.find("10001-1234"), std::string::npos) << words;
