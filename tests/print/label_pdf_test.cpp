@@ -188,7 +188,8 @@ TEST(LabelPdf, FormWithoutStockOnTheCharacterGrid) {
   EXPECT_DOUBLE_EQ(w.page_width, (78 + 9 + 78) * 7.2);
 }
 
-TEST(LabelPdf, WhatIsRefused) {
+// Avery 5160's geometry: 30 labels of 2 5/8 x 1 inch on Letter.
+LabelStock letter_30_stock() {
   LabelStock stock;
   stock.brand = "T";
   stock.part = "1";
@@ -198,6 +199,11 @@ TEST(LabelPdf, WhatIsRefused) {
   stock.height = 72;
   stock.markup_margin = 4.5;
   stock.grids = {{3, 10, 11.25, 36, 200.25, 72}};
+  return stock;
+}
+
+TEST(LabelPdf, WhatIsRefused) {
+  const LabelStock stock = letter_30_stock();
   PdfPageLayout layout;
   std::string message;
   ASSERT_TRUE(pdf_layout_for_stock(stock, &layout, &message));
@@ -228,20 +234,10 @@ TEST(LabelPdf, WhatIsRefused) {
   EXPECT_EQ(message, "The PDF could not be written");
 }
 
-}  // namespace
-
 // The sink gets cairo's output in large pieces; one that fails part way
 // stops the labels there, is never asked again, and the PDF is not finished.
 TEST(LabelPdf, OutputFailingPartWayStopsTheRun) {
-  LabelStock stock;
-  stock.brand = "T";
-  stock.part = "1";
-  stock.page_width = 612;
-  stock.page_height = 792;
-  stock.width = 189;
-  stock.height = 72;
-  stock.markup_margin = 4.5;
-  stock.grids = {{3, 10, 11.25, 36, 200.25, 72}};
+  const LabelStock stock = letter_30_stock();
   PdfPageLayout layout;
   std::string message;
   ASSERT_TRUE(pdf_layout_for_stock(stock, &layout, &message));
@@ -273,3 +269,5 @@ TEST(LabelPdf, OutputFailingPartWayStopsTheRun) {
   // Pieces, not cairo's few bytes at a time.
   EXPECT_GE(sink_state.taken / sink_state.calls, 16384u);
 }
+
+}  // namespace
