@@ -87,6 +87,10 @@ inline std::string read_text_file(const std::filesystem::path& p) {
   return text.str();
 }
 
+inline void write_file(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // A help file of one topic without text lines, byte by byte: mark, topic
 // count, 60 context entries, one 50-byte topic entry.
 inline void write_minimal_help_file(const std::filesystem::path& path) {

@@ -27,10 +27,6 @@ constexpr const char* k_install = "\"Y\" <RET> \"100\" <END> <SPACE> <SPACE> ";
 // From the Transfer Manager menu to the end of the program, settings not saved.
 constexpr const char* k_quit = " <ESC> <ESC> \"N\" \"Y\" <SPACE>";
 
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 void copy_fixture(const fs::path& dir, const std::string& name) {
   fs::copy_file(fs::path(QNB_TEST_DATA) / "transfer" / "fixtures" / "today" / name, dir / name);
 }

@@ -26,10 +26,6 @@ constexpr const char* k_install = "\"Y\" <RET> \"100\" <END> <SPACE> <SPACE> ";
 // From the Transfer Manager menu to the end of the program.
 constexpr const char* k_quit = " <ESC> <ESC> \"N\" \"Y\" <SPACE>";
 
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string quoted(std::initializer_list<const char*> fields) {
   std::string out;
   for (const char* f : fields) out += std::string(out.empty() ? "" : ",") + "\"" + f + "\"";

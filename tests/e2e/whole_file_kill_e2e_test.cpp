@@ -32,7 +32,6 @@ namespace {
 constexpr int k_killed = 128 + 9;
 const std::string k_leave = " <ESC> \"N\" \"Y\" <SPACE>";
 
-void write_file(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
 
 // MAIL with ten addresses, stored by the program's own code; the change
 // counter is 1.
