@@ -101,13 +101,7 @@ void BM_ImportCsvWithHeader(benchmark::State& state) {
   ours /= static_cast<double>(state.iterations());
   const double theirs =
       run_seconds(peer("import-header '" + csv.string() + "' '" + (scratch() / "imp.sqlite3").string() + "'"));
-  if (theirs <= 0) {
-    state.SkipWithError("sqlite3 did not run");
-    return;
-  }
-  state.counters["ours_ms"] = ours * 1e3;
-  state.counters["sqlite3_ms"] = theirs * 1e3;
-  state.counters["ratio"] = ours / theirs;
+  report_against_sqlite3(state, ours, theirs);
 }
 
 void BM_ExportCsvWithHeader(benchmark::State& state) {
@@ -118,17 +112,7 @@ void BM_ExportCsvWithHeader(benchmark::State& state) {
   import_file(csv);
   write_list_of_all(scratch(), count);
   const fs::path out = scratch() / "OUT.CSV";
-  double ours = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(out);
-    start_headless("\"OUT\" <RET> <RET> \"N\" <SPACE>");
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    export_addresses();
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  ours /= static_cast<double>(state.iterations());
+  const double ours = time_exports(state, out);
   // What was imported goes out as it came in.
   if (fs::file_size(out) != fs::file_size(csv)) state.SkipWithError("the export is not the imported file");
   close_database();
@@ -139,9 +123,7 @@ void BM_ExportCsvWithHeader(benchmark::State& state) {
     return;
   }
   const double theirs = run_seconds(peer("export-header '" + db.string() + "' '" + peer_out.string() + "'"));
-  state.counters["ours_ms"] = ours * 1e3;
-  state.counters["sqlite3_ms"] = theirs * 1e3;
-  state.counters["ratio"] = ours / theirs;
+  report_against_sqlite3(state, ours, theirs);
 }
 
 }  // namespace

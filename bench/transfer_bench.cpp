@@ -87,13 +87,7 @@ void BM_ImportComma(benchmark::State& state) {
   }
   ours /= static_cast<double>(state.iterations());
   const double theirs = run_seconds(peer("import '" + csv.string() + "' '" + (scratch() / "imp.sqlite3").string() + "'"));
-  if (theirs <= 0) {
-    state.SkipWithError("sqlite3 did not run");
-    return;
-  }
-  state.counters["ours_ms"] = ours * 1e3;
-  state.counters["sqlite3_ms"] = theirs * 1e3;
-  state.counters["ratio"] = ours / theirs;
+  report_against_sqlite3(state, ours, theirs);
 }
 
 void BM_ExportComma(benchmark::State& state) {
@@ -107,17 +101,7 @@ void BM_ExportComma(benchmark::State& state) {
   import_addresses();
   write_list_of_all(scratch(), count);
   const fs::path out = scratch() / "OUT.QNB";
-  double ours = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(out);
-    start_headless("\"OUT\" <RET> <RET> \"N\" <SPACE>");
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    export_addresses();
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  ours /= static_cast<double>(state.iterations());
+  const double ours = time_exports(state, out);
   if (fs::file_size(out) != fs::file_size(csv) + 1) state.SkipWithError("the export is not the imported file");
   close_database();
   const fs::path db = scratch() / "exp.sqlite3";
@@ -127,9 +111,7 @@ void BM_ExportComma(benchmark::State& state) {
     return;
   }
   const double theirs = run_seconds(peer("export '" + db.string() + "' '" + peer_out.string() + "'"));
-  state.counters["ours_ms"] = ours * 1e3;
-  state.counters["sqlite3_ms"] = theirs * 1e3;
-  state.counters["ratio"] = ours / theirs;
+  report_against_sqlite3(state, ours, theirs);
 }
 
 }  // namespace

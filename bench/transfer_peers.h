@@ -1,7 +1,9 @@
 // What the transfer benchmarks share: timing a peer's command, the empty
-// database B:\IMP that an import fills, the list of all its addresses, and
-// the last names of their files.
+// database B:\IMP that an import fills, the list of all its addresses, the
+// last names of their files, timing our export and reporting beside sqlite3.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,8 @@
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/record_io.h"
+#include "tests/shell/headless_fixture.h"
+#include "transfer/transfer_manager.h"
 
 inline double run_once(const std::string& command) {
   const auto start = std::chrono::steady_clock::now();
@@ -66,4 +70,32 @@ inline void write_list_of_all(const std::filesystem::path& dir, int count) {
   }
   while ((bytes.size() - 266) % 512 != 0) bytes += '\0';
   std::ofstream(dir / "ALL.LST", std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Exports the list ALL into out once an iteration, each from a console that
+// answers the export's questions; the mean time in seconds.
+inline double time_exports(benchmark::State& state, const std::filesystem::path& out) {
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(out);
+    start_headless("\"OUT\" <RET> <RET> \"N\" <SPACE>");
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    export_addresses();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  return total / static_cast<double>(state.iterations());
+}
+
+// Ours beside sqlite3's time for the same work; a peer that did not run
+// (theirs below 0) ends the benchmark with an error.
+inline void report_against_sqlite3(benchmark::State& state, double ours, double theirs) {
+  if (theirs <= 0) {
+    state.SkipWithError("sqlite3 did not run");
+    return;
+  }
+  state.counters["ours_ms"] = ours * 1e3;
+  state.counters["sqlite3_ms"] = theirs * 1e3;
+  state.counters["ratio"] = ours / theirs;
 }
